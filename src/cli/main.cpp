@@ -1,0 +1,5 @@
+#include <cstdio>
+int main() {
+    std::puts("gearwick-cli: not built yet");
+    return 2;
+}

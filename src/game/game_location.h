@@ -1,0 +1,30 @@
+// A place in the game's memory: a base address followed through up to three pointer hops.
+#pragma once
+
+#include "platform/process_memory.h"
+
+#include <cstdint>
+
+namespace gw {
+
+// Ends a chain: no further pointer is followed. Never a real offset.
+inline constexpr std::int32_t kNoOffset = -1;
+
+struct GameLocation {
+    GameAddress base = 0;
+    std::int32_t offset1 = kNoOffset;
+    std::int32_t offset2 = kNoOffset;
+    std::int32_t offset3 = kNoOffset;
+    // False when the location was built from a memory-map entry the running release does not define;
+    // every access through it then fails like an unreadable address.
+    bool valid = true;
+
+    static constexpr GameLocation absolute(GameAddress address) { return {address}; }
+    static constexpr GameLocation invalid() {
+        GameLocation l;
+        l.valid = false;
+        return l;
+    }
+};
+
+}  // namespace gw

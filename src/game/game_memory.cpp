@@ -1,0 +1,111 @@
+#include "game/game_memory.h"
+
+#include "game/ansi_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gw {
+
+std::optional<GameAddress> GameMemory::resolve(const GameLocation& location) const {
+    if (!location.valid || memory_ == nullptr) return std::nullopt;
+    GameAddress place = location.base;
+    for (const std::int32_t offset : {location.offset1, location.offset2, location.offset3}) {
+        if (offset == kNoOffset) break;
+        std::array<std::uint8_t, 4> pointer{};
+        if (!memory_->read(place, pointer)) return std::nullopt;
+        // Address arithmetic is 32-bit and wraps, as in the game's own address space.
+        place = u32OfBytes(pointer) + static_cast<std::uint32_t>(offset);
+    }
+    return place;
+}
+
+bool GameMemory::readInto(const GameLocation& location, std::span<std::uint8_t> out) const {
+    const auto place = resolve(location);
+    if (!place) return false;
+    std::vector<std::uint8_t> buffer(out.size());
+    if (!memory_->read(*place, buffer)) return false;
+    std::copy(buffer.begin(), buffer.end(), out.begin());
+    return true;
+}
+
+std::vector<std::uint8_t> GameMemory::readBytes(const GameLocation& location, std::size_t size) const {
+    std::vector<std::uint8_t> bytes(size, 0);
+    if (!readInto(location, bytes)) std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+    return bytes;
+}
+
+bool GameMemory::tryWrite(const GameLocation& location, std::span<const std::uint8_t> bytes) const {
+    if (bytes.empty()) return false;
+    const auto place = resolve(location);
+    if (!place) return false;
+    return memory_->write(*place, bytes);
+}
+
+void GameMemory::writeBytes(const GameLocation& location, std::span<const std::uint8_t> bytes) const {
+    tryWrite(location, bytes);
+}
+
+std::uint8_t GameMemory::readByte(const GameLocation& location) const { return readBytes(location, 1)[0]; }
+
+void GameMemory::writeByte(const GameLocation& location, std::uint8_t value) const {
+    writeBytes(location, std::span<const std::uint8_t>(&value, 1));
+}
+
+float GameMemory::readFloat(const GameLocation& location) const {
+    std::array<std::uint8_t, 4> bytes{};
+    if (!readInto(location, bytes)) return 0.0F;
+    return floatOfBytes(bytes);
+}
+
+void GameMemory::writeFloat(const GameLocation& location, float value) const {
+    writeBytes(location, bytesOfFloat(value));
+}
+
+std::uint32_t GameMemory::readU32(const GameLocation& location) const {
+    std::array<std::uint8_t, 4> bytes{};
+    if (!readInto(location, bytes)) return 0;
+    return u32OfBytes(bytes);
+}
+
+void GameMemory::writeU32(const GameLocation& location, std::uint32_t value) const {
+    writeBytes(location, bytesOfU32(value));
+}
+
+std::string GameMemory::readString(const GameLocation& location, std::size_t size) const {
+    std::vector<std::uint8_t> bytes(size, 0);
+    if (!readInto(location, bytes)) return {};
+    const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    return ansiToUtf8(std::string(bytes.begin(), end));
+}
+
+void GameMemory::writeString(const GameLocation& location, std::string_view text) const {
+    const std::string ansi = utf8ToAnsi(text);
+    writeBytes(location, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(ansi.data()),
+                                                       ansi.size()));
+}
+
+std::array<std::uint8_t, 4> bytesOfU32(std::uint32_t value) {
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+std::array<std::uint8_t, 4> bytesOfFloat(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bytesOfU32(bits);
+}
+
+std::uint32_t u32OfBytes(std::span<const std::uint8_t, 4> bytes) {
+    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+           std::uint32_t{bytes[3]} << 24;
+}
+
+float floatOfBytes(std::span<const std::uint8_t, 4> bytes) {
+    const std::uint32_t bits = u32OfBytes(bytes);
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+}  // namespace gw

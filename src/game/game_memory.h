@@ -1,0 +1,59 @@
+// Typed access to the game's memory through pointer chains. Reads give 0, 0.0, zero bytes or empty text
+// when anything on the way cannot be read; writes that cannot happen are silent. Nothing is cached.
+#pragma once
+
+#include "game/game_location.h"
+#include "platform/process_memory.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gw {
+
+class GameMemory {
+public:
+    GameMemory() = default;
+    explicit GameMemory(ProcessMemory* memory) : memory_(memory) {}
+
+    // The memory of the attached game, or none: every access fails while none is attached.
+    void attach(ProcessMemory* memory) { memory_ = memory; }
+    ProcessMemory* memory() const { return memory_; }
+
+    // Follows the chain: for each offset until the first -1, read the 4-byte pointer at the current place
+    // and add the offset. Empty when the location is invalid or a pointer cannot be read.
+    std::optional<GameAddress> resolve(const GameLocation& location) const;
+
+    std::vector<std::uint8_t> readBytes(const GameLocation& location, std::size_t size) const;
+    void writeBytes(const GameLocation& location, std::span<const std::uint8_t> bytes) const;
+    // Fills `out` and reports success; `out` is left untouched when the chain or the read fails.
+    bool readInto(const GameLocation& location, std::span<std::uint8_t> out) const;
+    // True when the whole write happened.
+    bool tryWrite(const GameLocation& location, std::span<const std::uint8_t> bytes) const;
+
+    std::uint8_t readByte(const GameLocation& location) const;
+    void writeByte(const GameLocation& location, std::uint8_t value) const;
+    float readFloat(const GameLocation& location) const;
+    void writeFloat(const GameLocation& location, float value) const;
+    std::uint32_t readU32(const GameLocation& location) const;
+    void writeU32(const GameLocation& location, std::uint32_t value) const;
+    // The bytes before the first zero byte (all `size` bytes when none is zero), as UTF-8.
+    std::string readString(const GameLocation& location, std::size_t size) const;
+    // Writes exactly the ANSI bytes of `text`, without a terminator.
+    void writeString(const GameLocation& location, std::string_view text) const;
+
+private:
+    ProcessMemory* memory_ = nullptr;
+};
+
+// Little-endian helpers for byte sequences built or parsed by the program.
+std::array<std::uint8_t, 4> bytesOfU32(std::uint32_t value);
+std::array<std::uint8_t, 4> bytesOfFloat(float value);
+float floatOfBytes(std::span<const std::uint8_t, 4> bytes);
+std::uint32_t u32OfBytes(std::span<const std::uint8_t, 4> bytes);
+
+}  // namespace gw
