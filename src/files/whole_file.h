@@ -1,0 +1,31 @@
+// Reading a file in one piece and replacing a file whole: the new content goes to a temporary file in
+// the same folder, which then takes the old file's place, so a failed write never damages what was
+// there.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "files/file_error.h"
+
+namespace gw {
+
+struct FileContent {
+    bool exists = false;
+    std::string bytes;
+};
+
+// A missing file is no error (exists = false); anything else that stops the read is.
+std::optional<FileError> readWholeFile(const std::filesystem::path& path, FileContent& out);
+
+// Creates the missing folders of the path, writes the content to a temporary file beside the target
+// and renames it over the target. A target the user may not write (read-only file) is refused like
+// an unwritable folder. Nothing on success.
+std::optional<FileError> writeWholeFile(const std::filesystem::path& path, std::string_view content);
+
+// Whether a new file could be created in the folder right now (tries one and removes it).
+bool folderIsWritable(const std::filesystem::path& folder);
+
+}  // namespace gw

@@ -1,0 +1,244 @@
+#include "files/value_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "fields/field_sets.h"
+#include "files/page_sections.h"
+#include "files/temp_folder.h"
+#include "platform/fake/recording_prompter.h"
+
+namespace gw {
+namespace {
+
+using test::readText;
+using test::TempFolder;
+using test::writeText;
+using CallKind = RecordingPrompter::CallKind;
+
+class ValueFilesTest : public ::testing::Test {
+protected:
+    ValueFilesTest() : files(prompter, QuickSaveFolders{folder / "program", folder / "data"}) {
+        std::filesystem::create_directory(folder / "program");
+        files.applyReleaseFileTypes("7D");
+    }
+
+    std::vector<SectionLayout> engineOnly() { return {engineSection(fields.engine)}; }
+
+    TempFolder folder;
+    RecordingPrompter prompter;
+    ValueFiles files;
+    FieldSets fields;
+};
+
+TEST(FileTypes, FilterTextsAndExtensionsFollowTheRelease) {
+    EXPECT_EQ(fileFilterText("7D"),
+              "Gearwick 7D CarType file|*.gw7Dct|Gearwick 7D CarPosition file|*.gw7Dcp|"
+              "Gearwick 7D OnTrack file|*.gw7Dot|Gearwick 7D Engine file|*.gw7Deng|"
+              "Gearwick 7D Demo car engine file|*.gw7Dde|Gearwick 7D Demo car wheels file|*.gw7Ddw|"
+              "Gearwick 7D All settings file|*.gw7Dall");
+    EXPECT_TRUE(fileFilterText("6R").starts_with("Gearwick 6R CarType file|*.gw6Rct|"));
+    EXPECT_EQ(defaultFileExtension("6R"), "gw6Rct");
+    EXPECT_TRUE(fileFilterText("").starts_with("Gearwick  CarType file|*.gwct|"));
+    EXPECT_EQ(defaultFileExtension(""), "gwct");
+    EXPECT_EQ(defaultSectionName("7B"), "gw7B");
+    EXPECT_EQ(quickSlotFileName(QuickSlot::CarType, "7D"), "quicksave.gw7Dct");
+    EXPECT_EQ(quickSlotFileName(QuickSlot::DemoEngine, "6T"), "quicksave.gw6Tde");
+    EXPECT_EQ(quickSlotFileName(QuickSlot::DemoWheels, ""), "quicksave.gwdw");
+}
+
+TEST_F(ValueFilesTest, DialogsOpenWithTheTypeAndRememberTheFolder) {
+    prompter.answerSave(std::nullopt);
+    EXPECT_FALSE(files.saveToFile(ValueFileType::Engine, engineOnly()));
+    const auto saveCall = prompter.calls().at(0);
+    EXPECT_EQ(saveCall.kind, CallKind::SaveFile);
+    EXPECT_EQ(saveCall.request.title, "Choose save name");
+    EXPECT_EQ(saveCall.request.filter, fileFilterText("7D"));
+    EXPECT_EQ(saveCall.request.filterIndex, 4);
+    EXPECT_EQ(saveCall.request.defaultExtension, "gw7Deng");
+    EXPECT_TRUE(saveCall.request.fileName.empty());
+    EXPECT_TRUE(prompter.messages().empty());  // a cancel says nothing
+
+    prompter.answerSavePath(folder / "sub" / "e.gw7Deng");
+    ASSERT_TRUE(files.saveToFile(ValueFileType::Engine, engineOnly()));
+    prompter.answerOpen(std::nullopt);
+    EXPECT_FALSE(files.loadFromFile(ValueFileType::All, engineOnly()));
+    const auto openCall = prompter.calls().back();
+    EXPECT_EQ(openCall.request.title, "Choose saved file");
+    EXPECT_EQ(openCall.request.filterIndex, 7);
+    EXPECT_EQ(openCall.request.initialFolder, folder / "sub");
+    EXPECT_EQ(files.dialogs().defaultExtension(), "gw7Dct");
+    EXPECT_EQ(files.store().defaultSection(), "gw7D");
+}
+
+TEST_F(ValueFilesTest, SavingTheEngineIntoACarTypeFileKeepsBothSections) {
+    const auto path = folder / "mine.gw7Dct";
+    fields.carTypes.veWeight[3].setValue(1.25);
+    const std::vector<SectionLayout> carTypes = {carTypeSection(fields.carTypes)};
+    prompter.answerSavePath(path);
+    ASSERT_TRUE(files.saveToFile(ValueFileType::CarType, carTypes));
+    fields.engine.seIdle.setValue(900);
+    prompter.answerSavePath(path);
+    ASSERT_TRUE(files.saveToFile(ValueFileType::Engine, engineOnly()));
+
+    IniFile check;
+    ASSERT_FALSE(check.open(path));
+    EXPECT_EQ(check.sectionNames(), (std::vector<std::string>{"CarType", "Engine"}));
+
+    FieldSets other;
+    prompter.answerOpenPath(path);
+    prompter.answerOpenPath(path);
+    ASSERT_TRUE(files.loadFromFile(ValueFileType::CarType, std::vector<SectionLayout>{carTypeSection(other.carTypes)}));
+    ASSERT_TRUE(files.loadFromFile(ValueFileType::Engine, std::vector<SectionLayout>{engineSection(other.engine)}));
+    EXPECT_EQ(other.carTypes.veWeight[3].value(), 1.25);
+    EXPECT_EQ(other.engine.seIdle.value(), 900);
+    EXPECT_TRUE(prompter.messages().empty());
+}
+
+TEST_F(ValueFilesTest, SaveAllWritesTheFiveSectionsInOrderAndLoadAllRestoresEveryPage) {
+    const auto path = folder / "all.gw7Dall";
+    fields.onTrack.rgSkidmarks.setIndex(2);
+    fields.demoWheels.car(2).veFrontCamber->setValue(-1.5);
+    prompter.answerSavePath(path);
+    ASSERT_TRUE(files.saveToFile(ValueFileType::All, allSections(fields)));
+    IniFile check;
+    ASSERT_FALSE(check.open(path));
+    EXPECT_EQ(check.sectionNames(),
+              (std::vector<std::string>{"CarType", "OnTrack", "Engine", "DemoEngine", "DemoWheels"}));
+    EXPECT_EQ(check.read("OnTrack", "Skidmarks"), "2");
+
+    FieldSets other;
+    prompter.answerOpenPath(path);
+    ASSERT_TRUE(files.loadFromFile(ValueFileType::All, allSections(other)));
+    EXPECT_EQ(other.onTrack.rgSkidmarks.index(), 2);
+    EXPECT_EQ(other.demoWheels.car(2).veFrontCamber->value(), -1.5);
+}
+
+TEST_F(ValueFilesTest, LoadAllWithOneBadValueChangesNoPageAndNamesIt) {
+    const auto path = folder / "bad.gw7Dall";
+    prompter.answerSavePath(path);
+    ASSERT_TRUE(files.saveToFile(ValueFileType::All, allSections(fields)));
+    IniFile edit;
+    ASSERT_FALSE(edit.open(path));
+    edit.write("DemoWheels", "veDemoFBMFrontCamber", "steep");
+    ASSERT_FALSE(edit.save());
+
+    FieldSets other;
+    other.carTypes.veWeight[0].setValue(7.0);
+    other.demoWheels.car(0).veFrontTrack->setValue(3.0);
+    prompter.answerOpenPath(path);
+    EXPECT_FALSE(files.loadFromFile(ValueFileType::All, allSections(other)));
+    EXPECT_EQ(other.carTypes.veWeight[0].value(), 7.0);  // the first section was good, and still not applied
+    EXPECT_EQ(other.demoWheels.car(0).veFrontTrack->value(), 3.0);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    const auto message = prompter.messages().front();
+    EXPECT_EQ(message.messageKind, MessageKind::Error);
+    EXPECT_EQ(message.text, describeValueError(path, {"DemoWheels", "veDemoFBMFrontCamber", "steep",
+                                                      "floating point value"}));
+}
+
+TEST_F(ValueFilesTest, AFileWithoutTheSectionLoadsDefaults) {
+    const auto path = folder / "types.gw7Dct";
+    writeText(path, "[CarType]\r\nveWeight0=1.5\r\n");
+    fields.engine.seRedline.setValue(7000);
+    fields.engine.cEngineFreeze.setChecked(false);
+    prompter.answerOpenPath(path);
+    ASSERT_TRUE(files.loadFromFile(ValueFileType::Engine, engineOnly()));
+    EXPECT_EQ(fields.engine.seRedline.value(), 0);
+    EXPECT_TRUE(fields.engine.cEngineFreeze.checked());
+}
+
+TEST_F(ValueFilesTest, AFailedSaveIsReportedWithFileAndReason) {
+    writeText(folder / "plain", "not a folder");
+    const auto path = folder / "plain" / "e.gw7Deng";
+    prompter.answerSavePath(path);
+    EXPECT_FALSE(files.saveToFile(ValueFileType::Engine, engineOnly()));
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages().front().messageKind, MessageKind::Error);
+    EXPECT_EQ(prompter.messages().front().text,
+              "Cannot save \"" + displayPath(path) + "\": " +
+                  std::make_error_code(std::errc::not_a_directory).message() + ".");
+    EXPECT_EQ(readText(folder / "plain"), "not a folder");
+}
+
+TEST_F(ValueFilesTest, QuickSlots) {
+    const SectionLayout carTypes = carTypeSection(fields.carTypes);
+    EXPECT_FALSE(files.quickLoad(QuickSlot::CarType, carTypes));
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages().front().messageKind, MessageKind::Warning);
+    EXPECT_EQ(prompter.messages().front().text, "Quick save slot is empty.");
+
+    fields.carTypes.seIdle[5].setValue(1500);
+    ASSERT_TRUE(files.quickSave(QuickSlot::CarType, carTypes));
+    EXPECT_TRUE(std::filesystem::exists(folder / "program" / "quicksave.gw7Dct"));
+    fields.carTypes.seIdle[5].setValue(100);
+    ASSERT_TRUE(files.quickLoad(QuickSlot::CarType, carTypes));
+    EXPECT_EQ(fields.carTypes.seIdle[5].value(), 1500);
+
+    // The demo quick-save section is not the dialogs' one: opened with Load, the file gives defaults.
+    fields.demoEngine.car(0).seRedline->setValue(6000);
+    ASSERT_TRUE(files.quickSave(QuickSlot::DemoEngine, demoEngineSection(fields.demoEngine, "DemoCarEngine")));
+    IniFile slot;
+    ASSERT_FALSE(slot.open(files.quickSlotPath(QuickSlot::DemoEngine)));
+    EXPECT_EQ(slot.sectionNames(), std::vector<std::string>{"DemoCarEngine"});
+    prompter.answerOpenPath(files.quickSlotPath(QuickSlot::DemoEngine));
+    ASSERT_TRUE(files.loadFromFile(ValueFileType::DemoEngine,
+                                   std::vector<SectionLayout>{demoEngineSection(fields.demoEngine)}));
+    EXPECT_EQ(fields.demoEngine.car(0).seRedline->value(), 0);
+}
+
+TEST(QuickSaveFolder, UsesTheDataFolderWhenTheProgramFolderIsNotWritable) {
+    TempFolder folder;
+    EXPECT_EQ(quickSaveFolder(folder.path(), folder / "data"), folder.path());
+    EXPECT_EQ(quickSaveFolder(folder / "missing", folder / "data"), folder / "data");
+    EXPECT_EQ(quickSaveFolder({}, folder / "data"), folder / "data");
+
+    // A read-only program folder, as seen by an ordinary user.
+    const auto program = folder / "program";
+    std::filesystem::create_directory(program);
+    using std::filesystem::perms;
+    std::filesystem::permissions(folder.path(), perms::owner_all | perms::others_read | perms::others_exec);
+    std::filesystem::permissions(program, perms::owner_read | perms::owner_exec | perms::others_read |
+                                              perms::others_exec);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        _exit(quickSaveFolder(program, folder / "data") == folder / "data" ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(ValueFilesTest, PositionsFileThroughTheDialogs) {
+    PositionSlots slots{};
+    slots[3][0] = 0x10;
+    slots[8][47] = 0xFF;
+    prompter.answerSavePath(folder / "BL1.gw7Dcp");
+    ASSERT_TRUE(files.savePositionsFile("BL1", slots));
+    const auto request = prompter.calls().back().request;
+    EXPECT_EQ(request.filterIndex, 2);
+    EXPECT_EQ(request.fileName, "BL1");
+    EXPECT_EQ(request.defaultExtension, "gw7Dcp");
+
+    prompter.answerOpenPath(folder / "BL1.gw7Dcp");
+    const std::optional<PositionSlots> loaded = files.loadPositionsFile("BL1");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, slots);
+
+    writeText(folder / "short.gw7Dcp", std::string(431, '\x01'));
+    prompter.answerOpenPath(folder / "short.gw7Dcp");
+    EXPECT_FALSE(files.loadPositionsFile("BL1"));
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages().front().text, "Cannot read \"" + displayPath(folder / "short.gw7Dcp") +
+                                                    "\": the file holds 431 bytes, a positions file has 432.");
+
+    prompter.answerOpen(std::nullopt);
+    EXPECT_FALSE(files.loadPositionsFile("BL1"));
+    EXPECT_EQ(prompter.messages().size(), 1u);
+}
+
+}  // namespace
+}  // namespace gw
