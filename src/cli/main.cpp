@@ -1,5 +1,136 @@
-#include <cstdio>
-int main() {
-    std::puts("gearwick-cli: not built yet");
-    return 2;
+// gearwick-cli: the application model without a window, for scripts. Parses the options every command
+// shares, attaches to the game like the supervisor tick (waiting for it when asked), and runs one command.
+#include "app/app_model.h"
+#include "cli/cli_prompter.h"
+#include "cli/command.h"
+#include "game/release.h"
+
+#include <charconv>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace gw::cli {
+namespace {
+
+struct SharedOptions {
+    bool help = false;
+    double waitSeconds = 0;
+    std::optional<ProcessId> pid;
+};
+
+void printUsage(std::ostream& out) {
+    out << "Usage: gearwick-cli [--wait SECONDS] [--pid PID] COMMAND [ARGUMENTS]\n"
+           "       gearwick-cli help [COMMAND]\n"
+           "\n"
+           "Reads and changes a running Live for Speed game (releases 0.6R to 0.7D) from the command line.\n"
+           "\n"
+           "Commands:\n";
+    std::size_t width = 0;
+    for (const auto& command : registeredCommands()) width = std::max(width, command.name.size());
+    for (const auto& command : registeredCommands())
+        out << "  " << command.name << std::string(width - command.name.size() + 2, ' ') << command.summary << '\n';
+    out << "\n"
+           "Options of every command:\n"
+           "  --wait SECONDS  wait up to SECONDS for a running game with a known release before acting\n"
+           "  --pid PID       take only the process PID as the game (when several copies run)\n"
+           "  --help          show the help of the command\n"
+           "\n"
+           "Exit codes: 0 done, 1 the command failed, 2 wrong command line, 3 the game is not running,\n"
+           "4 the game's release is unknown (or its memory cannot be opened).\n"
+           "\n"
+           "`gearwick-cli help COMMAND` describes one command.\n";
 }
+
+void printCommandHelp(const CommandSpec& command, std::ostream& out) {
+    out << "Usage: gearwick-cli " << command.name;
+    if (!command.arguments.empty()) out << ' ' << command.arguments;
+    out << " [--wait SECONDS] [--pid PID]\n\n" << command.summary << "\n\n" << command.description << '\n';
+}
+
+template <typename Number>
+bool parseNumber(const std::string& text, Number& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// Takes the shared options out of `args`; false (with the reason on `err`) on a bad value.
+bool takeSharedOptions(std::vector<std::string>& args, SharedOptions& options, std::ostream& err) {
+    options.help = takeFlag(args, "--help") || takeFlag(args, "-h");
+    bool missing = false;
+    if (const auto wait = takeOption(args, "--wait", missing)) {
+        if (!parseNumber(*wait, options.waitSeconds) || options.waitSeconds < 0) {
+            err << "gearwick-cli: --wait needs a number of seconds, not \"" << *wait << "\"\n";
+            return false;
+        }
+    }
+    if (const auto pid = takeOption(args, "--pid", missing)) {
+        ProcessId value = 0;
+        if (!parseNumber(*pid, value) || value == 0) {
+            err << "gearwick-cli: --pid needs a process id, not \"" << *pid << "\"\n";
+            return false;
+        }
+        options.pid = value;
+    }
+    if (missing) {
+        err << "gearwick-cli: --wait and --pid need a value\n";
+        return false;
+    }
+    return true;
+}
+
+// One supervisor tick, then more at the supervisor's pace until a game with a known release is
+// attached or the time is up.
+void attach(AppModel& app, double waitSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(waitSeconds));
+    app.supervisorTick();
+    while (!(app.running() && app.release()) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::min<Clock::duration>(kSupervisorInterval, deadline - Clock::now()));
+        app.supervisorTick();
+    }
+}
+
+int run(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    SharedOptions options;
+    if (!takeSharedOptions(args, options, std::cerr)) return kExitUsage;
+
+    if (args.empty() || args.front() == "help") {
+        if (args.size() > 1) {
+            if (const auto* command = findCommand(args[1])) {
+                printCommandHelp(*command, std::cout);
+                return kExitOk;
+            }
+            std::cerr << "gearwick-cli: no command \"" << args[1] << "\"\n";
+            return kExitUsage;
+        }
+        printUsage(args.empty() && !options.help ? std::cerr : std::cout);
+        return args.empty() && !options.help ? kExitUsage : kExitOk;
+    }
+    const CommandSpec* command = findCommand(args.front());
+    if (command == nullptr) {
+        std::cerr << "gearwick-cli: no command \"" << args.front() << "\"; see gearwick-cli --help\n";
+        return kExitUsage;
+    }
+    if (options.help) {
+        printCommandHelp(*command, std::cout);
+        return kExitOk;
+    }
+    args.erase(args.begin());
+
+    auto processes = makeSystemProcessList();
+    AppModel app(*processes);
+    if (options.pid) app.gameLink().restrictTo(options.pid);
+    attach(app, options.waitSeconds);
+
+    CliPrompter prompter(std::cerr);
+    CommandContext context{app, std::move(args), std::cout, std::cerr, prompter};
+    return command->run(context);
+}
+
+}  // namespace
+}  // namespace gw::cli
+
+int main(int argc, char** argv) { return gw::cli::run(argc, argv); }

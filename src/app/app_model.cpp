@@ -1,0 +1,82 @@
+#include "app/app_model.h"
+
+#include "app/status_texts.h"
+#include "game/release.h"
+
+namespace gw {
+
+AppModel::AppModel(ProcessList& processes) : link_(processes) {}
+
+void AppModel::addTickStep(TickPhase phase, std::function<void()> step) {
+    steps_[static_cast<std::size_t>(phase)].push_back(std::move(step));
+}
+
+void AppModel::runSteps(TickPhase phase) {
+    for (const auto& step : steps_[static_cast<std::size_t>(phase)]) step();
+}
+
+bool AppModel::isInGarage() { return gw::isInGarage(link_.memory(), map_); }
+
+bool AppModel::isOnTrack() { return gw::isOnTrack(link_, map_); }
+
+void AppModel::supervisorTick() {
+    if (!link_.discover()) {
+        mapSelected_ = false;
+        setPanel(StatusPanel::GameState, std::string(kNotRunningText));
+        for (const auto panel : {StatusPanel::Driver, StatusPanel::Car, StatusPanel::Track, StatusPanel::Player})
+            setPanel(panel, {});
+        return;
+    }
+    // A game that was replaced between two ticks is a new attachment as much as one that follows a tick
+    // without a game: its release may differ, so its map is selected afresh.
+    if (link_.attachment() != tickedAttachment_) {
+        tickedAttachment_ = link_.attachment();
+        mapSelected_ = false;
+    }
+
+    release_ = detectRelease(link_.memory());
+    releaseCode_ = release_ ? std::string(releaseInfo(*release_).code) : std::string();
+    if (!release_) {
+        setPanel(StatusPanel::GameState, std::string(kUnknownReleaseText));
+        return;
+    }
+    runSteps(TickPhase::ReleaseRecognised);
+    setPanel(StatusPanel::GameState, runningText(releaseCode_));
+
+    if (!mapSelected_) {
+        mapSelected_ = true;
+        selectMemoryMap(*release_);
+        runSteps(TickPhase::MapSelected);
+    }
+
+    refreshPlayer();
+    runSteps(TickPhase::StatusRefreshed);
+
+    if (isInGarage())
+        setPanel(StatusPanel::Player, std::string(kInGarageText));
+    else if (isOnTrack())
+        setPanel(StatusPanel::Player, onTrackText(findPlayerSlot(link_.memory(), map_, strings_.CarPlate)));
+    else
+        setPanel(StatusPanel::Player, std::string(kIdleText));
+
+    runSteps(TickPhase::EveryTick);
+    if (!steps_[static_cast<std::size_t>(TickPhase::OnTrack)].empty() && isOnTrack()) runSteps(TickPhase::OnTrack);
+}
+
+void AppModel::selectMemoryMap(Release release) {
+    map_ = memoryMapFor(release);
+    mapRelease_ = release;
+}
+
+void AppModel::refreshPlayer() {
+    strings_ = readGameStrings(link_.memory(), map_);
+    place_.playerSlotOffset = playerSlotOffset(map_, findPlayerSlot(link_.memory(), map_, strings_.CarPlate));
+    place_.wheelCarSlotOffset = static_cast<std::int32_t>(map_.WheelCarSlotOffset.value_or(0));
+
+    // A text that reads empty (no track loaded, say) leaves what its panel showed.
+    if (!strings_.Name.empty()) setPanel(StatusPanel::Driver, driverText(strings_.Name, strings_.CarPlate));
+    if (!strings_.CarCode.empty()) setPanel(StatusPanel::Car, carText(strings_.CarCode, strings_.Car));
+    if (!strings_.Track.empty()) setPanel(StatusPanel::Track, strings_.Track);
+}
+
+}  // namespace gw

@@ -1,0 +1,93 @@
+// The application model without a window: it owns the game link, the memory map of the attachment, the
+// player context and the status texts, and runs the supervisor tick. The desktop program shows its state
+// and calls the tick every 500 ms; the CLI runs the same tick. Pages and tweaks take part in the tick
+// through the phases below, so each adds its steps without the tick knowing them.
+#pragma once
+
+#include "game/game_link.h"
+#include "game/game_session.h"
+#include "game/memory_map.h"
+#include "game/player_context.h"
+#include "platform/process_list.h"
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gw {
+
+inline constexpr std::chrono::milliseconds kSupervisorInterval{500};
+
+// Where a step joins the supervisor tick. Steps of one phase run in the order they were added.
+enum class TickPhase : std::uint8_t {
+    // Every tick with a recognised release, before the status texts (the value-file types).
+    ReleaseRecognised,
+    // Once per attachment, right after the memory map was selected (patch-state mirror, then car types).
+    MapSelected,
+    // After the status texts of the driver, car and track (the chart title).
+    StatusRefreshed,
+    // After the player's panel, every tick with a recognised release (traction control and ABS, engine
+    // freeze).
+    EveryTick,
+    // Last, when the player is on track (maintenance, pit limiter, steering lock, power values).
+    OnTrack,
+};
+
+// Status bar panels 1 to 5; panel 0 is the running lamp (`running()`).
+enum class StatusPanel : std::size_t { GameState = 1, Driver = 2, Car = 3, Track = 4, Player = 5 };
+
+class AppModel : public GameSession {
+public:
+    explicit AppModel(ProcessList& processes);
+
+    // One supervisor tick: discover, detect the release, select the map on the first tick of an
+    // attachment, refresh the texts and the player's slot, then the steps of the later phases.
+    void supervisorTick();
+
+    void addTickStep(TickPhase phase, std::function<void()> step);
+
+    // GameSession
+    bool running() const override { return link_.running(); }
+    const GameMemory& memory() const override { return link_.memory(); }
+    const MemoryMap& map() const override { return map_; }
+    const PlayerPlace& place() const override { return place_; }
+    std::string_view releaseCode() const override { return releaseCode_; }
+    std::optional<Release> mapRelease() const override { return mapRelease_; }
+    bool isInGarage() override;
+    bool isOnTrack() override;
+
+    GameLink& gameLink() { return link_; }
+    const GameLink& gameLink() const { return link_; }
+    // The release the last detection found; empty when none (or before the first).
+    std::optional<Release> release() const { return release_; }
+    bool mapSelected() const { return mapSelected_; }
+    const GameStrings& strings() const { return strings_; }
+    const std::string& panelText(StatusPanel panel) const { return panels_[static_cast<std::size_t>(panel)]; }
+    // The status bar's tool tip: process id and handle, and why the game's memory is closed if it is.
+    std::string statusHint() const { return link_.hint(); }
+
+private:
+    void setPanel(StatusPanel panel, std::string text) { panels_[static_cast<std::size_t>(panel)] = std::move(text); }
+    void selectMemoryMap(Release release);
+    void refreshPlayer();
+    void runSteps(TickPhase phase);
+
+    GameLink link_;
+    MemoryMap map_;
+    std::optional<Release> mapRelease_;
+    std::optional<Release> release_;
+    std::string releaseCode_;
+    bool mapSelected_ = false;
+    std::uint64_t tickedAttachment_ = 0;
+    GameStrings strings_;
+    PlayerPlace place_;
+    std::array<std::string, 6> panels_;
+    std::array<std::vector<std::function<void()>>, 5> steps_;
+};
+
+}  // namespace gw

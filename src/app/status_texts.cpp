@@ -1,0 +1,19 @@
+#include "app/status_texts.h"
+
+namespace gw {
+
+std::string runningText(std::string_view releaseCode) {
+    return "LFS " + std::string(releaseCode) + " is running.";
+}
+
+std::string driverText(std::string_view name, std::string_view plate) {
+    return std::string(name) + " (" + std::string(plate) + ")";
+}
+
+std::string carText(std::string_view carCode, std::string_view car) {
+    return std::string(carCode) + " (" + std::string(car) + ")";
+}
+
+std::string onTrackText(std::int32_t slotOffset) { return "On track, " + std::to_string(slotOffset); }
+
+}  // namespace gw

@@ -1,0 +1,53 @@
+// `gearwick-cli message`: shows a text inside the game, as the program's confirmations are shown.
+#include "cli/command.h"
+#include "graph/run_loop.h"
+#include "hotkeys/in_game_messages.h"
+#include "platform/game_window.h"
+
+#include <chrono>
+#include <string>
+
+namespace gw::cli {
+namespace {
+
+int runMessage(CommandContext& context) {
+    if (context.args.size() != 1 || context.args[0].empty()) {
+        context.err << "gearwick-cli: message: give the TEXT as one argument\n";
+        return kExitUsage;
+    }
+    if (const int status = requireGame(context); status != kExitOk) return status;
+    AppModel& app = context.app;
+    const ProcessId pid = app.gameLink().pid();
+    const auto windows = makeSystemGameWindows();
+    RunLoop loop;
+    InGameMessages messages(app, *windows, loop, [pid] { return pid; });
+
+    // The window drops a message silently; a script is told why.
+    const std::optional<WindowId> window = messages.findGameWindow(pid);
+    if (!window) {
+        context.err << "The game's window was not found, so the message was not shown.\n";
+        return kExitFailed;
+    }
+    if (!windows->isForeground(*window)) {
+        context.err << "The game's window is not in front, so the message was not shown.\n";
+        return kExitFailed;
+    }
+    messages.showGameMessage(context.args[0]);
+    // Stay for the shortcut to be cleared again.
+    loop.runUntil([&loop] { return loop.pendingCount() == 0; },
+                  loop.now() + std::chrono::duration_cast<std::chrono::nanoseconds>(kChatShortcutClearDelay * 5));
+    return kExitOk;
+}
+
+const CommandRegistration registration{{
+    "message",
+    "TEXT",
+    "Show TEXT inside the game.",
+    "Writes \"/echo ^3Gearwick:^2 \" and TEXT (63 bytes at most) into the game's Ctrl+F12 chat shortcut,\n"
+    "sends Ctrl+F12 to the game and clears the shortcut 100 ms later. The game's window must be in front:\n"
+    "otherwise nothing is shown, the reason goes to stderr and the exit code is 1.",
+    runMessage,
+}};
+
+}  // namespace
+}  // namespace gw::cli

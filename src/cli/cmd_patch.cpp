@@ -1,0 +1,187 @@
+// `gearwick-cli patch`: shows the code patches the game has, and switches the tweaks of the "Tweaks"
+// group, the power overwrite and "Freeze car!" one at a time, as their check boxes would.
+#include "cli/cli_prompter.h"
+#include "cli/command.h"
+#include "editors/editor_messages.h"
+#include "editors/engine_editor.h"
+#include "fields/engine_fields.h"
+#include "fields/tweak_fields.h"
+#include "game/release.h"
+#include "hotkeys/game_messenger.h"
+#include "platform/data_folder.h"
+#include "tweaks/car_maintenance.h"
+#include "tweaks/freeze_car_code.h"
+#include "tweaks/patch_toggles.h"
+#include "tweaks/syncing_from_game.h"
+
+#include <array>
+#include <charconv>
+#include <string>
+#include <string_view>
+
+namespace gw::cli {
+namespace {
+
+// The confirmations in the game need the game's window in front; a script has none.
+class NoGameMessages final : public GameMessenger {
+public:
+    void showGameMessage(std::string_view) override {}
+};
+
+// The pages the patches live on, wired as in the window.
+struct PatchPages {
+    explicit PatchPages(CommandContext& context)
+        : toggles(context.app, fields.tweaks, syncing),
+          freezeCode(freezeCodeFile()),
+          maintenance(context.app, fields.tweaks, syncing, messages, context.prompter, freezeCode,
+                      [&app = context.app] { return app.gameLink().attachment(); }),
+          engine(context.app, fields.engine, context.prompter, syncing.active) {}
+
+    static std::filesystem::path freezeCodeFile() {
+        const FolderResult data = dataFolder();
+        return data.error.empty() ? data.folder / kFreezeCarCodeFileName : std::filesystem::path();
+    }
+
+    struct {
+        TweakFields tweaks;
+        EngineFields engine;
+    } fields;
+    SyncingFromGame syncing;
+    NoGameMessages messages;
+    PatchToggles toggles;
+    FreezeCarCode freezeCode;
+    CarMaintenance maintenance;
+    EngineEditor engine;
+};
+
+constexpr std::array<std::string_view, 5> kDrivetrainWords = {"no-drive", "rear", "front", "all-four", "off"};
+
+int fail(CommandContext& context, std::string_view text) {
+    context.err << text << '\n';
+    return kExitFailed;
+}
+
+int usage(CommandContext& context, std::string_view text) {
+    context.err << "gearwick-cli: patch: " << text << '\n';
+    return kExitUsage;
+}
+
+bool onTrackOrInGarage(AppModel& app) { return app.isOnTrack() || app.isInGarage(); }
+
+int showStates(CommandContext& context, PatchPages& pages) {
+    const PatchStates states = pages.toggles.readPatchStates();
+    auto line = [&](std::string_view name, bool on) { context.out << name << ": " << (on ? "on" : "off") << '\n'; };
+    line("slickmod", states.slickMod);
+    line("ignition", states.ignitionNeverOff);
+    line("layout-objects", states.layoutObjectsRaised);
+    line("power-overwrite", pages.engine.powerOverwriteApplied());
+    line("freeze-car", pages.maintenance.isCarFrozen());
+    return kExitOk;
+}
+
+int switchPatch(CommandContext& context, PatchPages& pages, const std::string& name, bool on) {
+    AppModel& app = context.app;
+    if (name == "slickmod") {
+        pages.toggles.setSlickMod(on);
+    } else if (name == "ignition") {
+        pages.toggles.setIgnitionNeverOff(on);
+    } else if (name == "layout-objects") {
+        pages.toggles.setLayoutObjectLimit(on ? kLayoutObjectLimitRaised : kLayoutObjectLimitNormal);
+    } else if (name == "abs" || name == "tc") {
+        // The window writes nowhere while the player is neither on track nor in the garage.
+        if (!onTrackOrInGarage(app)) return fail(context, editor_text::kMustBeOnTrackOrInGarage);
+        if (name == "abs") pages.toggles.setAbs(on);
+        else pages.toggles.setTractionControl(on);
+    } else if (name == "power-overwrite") {
+        if (on) {
+            if (!onTrackOrInGarage(app)) return fail(context, editor_text::kMustBeOnTrackOrInGarage);
+            pages.engine.enablePowerOverwrite();
+        } else {
+            pages.engine.disablePowerOverwrite();
+        }
+    } else if (name == "freeze-car") {
+        if (!onTrackOrInGarage(app)) return fail(context, editor_text::kMustBeOnTrackOrInGarage);
+        const int warnings = context.prompter.messageCount(MessageKind::Warning);
+        pages.maintenance.setCarFrozen(on);
+        // Unfreezing without the game's own code told the user why on stderr and wrote nothing.
+        if (context.prompter.messageCount(MessageKind::Warning) != warnings) return kExitFailed;
+    } else {
+        return usage(context, "no patch \"" + name + "\"");
+    }
+    return kExitOk;
+}
+
+int switchPitSpeed(CommandContext& context, PatchPages& pages, const std::string& value) {
+    if (isFamily06(context.app.releaseCode())) return fail(context, "Pit speed override needs LFS 0.7.");
+    if (value == "off") {
+        pages.toggles.setPitSpeedOverride(false);
+        return kExitOk;
+    }
+    int kmh = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), kmh);
+    const IntField& limit = pages.fields.tweaks.vePitLimit;
+    if (error != std::errc() || end != value.data() + value.size() || kmh < *limit.minimum() || kmh > *limit.maximum()) {
+        return usage(context, "pit-speed needs 10 to 250 km/h or off, not \"" + value + "\"");
+    }
+    pages.fields.tweaks.vePitLimit.setValue(kmh);
+    pages.toggles.setPitSpeedOverride(true);
+    return kExitOk;
+}
+
+int switchDrivetrain(CommandContext& context, PatchPages& pages, const std::string& value) {
+    std::size_t index = 0;
+    while (index < kDrivetrainWords.size() && kDrivetrainWords[index] != value) ++index;
+    if (index == kDrivetrainWords.size()) {
+        return usage(context, "drivetrain needs off, no-drive, rear, front or all-four, not \"" + value + "\"");
+    }
+    if (isFamily06(context.app.releaseCode())) return fail(context, "Drivetrain override needs LFS 0.7.");
+    if (value == "off") {
+        pages.toggles.setDrivetrainOverride(false);
+        return kExitOk;
+    }
+    if (!onTrackOrInGarage(context.app)) return fail(context, editor_text::kMustBeOnTrackOrInGarage);
+    pages.toggles.setDrivetrainOverride(true);
+    pages.toggles.setDrivetrain(static_cast<int>(index));
+    return kExitOk;
+}
+
+int runPatch(CommandContext& context) {
+    std::vector<std::string>& args = context.args;
+    if (args.size() == 1 || args.size() > 2) return usage(context, "give no arguments, or NAME and a state");
+    if (args.size() == 2 && args[0] != "pit-speed" && args[0] != "drivetrain" && args[1] != "on" && args[1] != "off") {
+        return usage(context, "the state must be on or off, not \"" + args[1] + "\"");
+    }
+    if (const int status = requireGame(context); status != kExitOk) return status;
+    PatchPages pages(context);
+    if (args.empty()) return showStates(context, pages);
+    if (args[0] == "pit-speed") return switchPitSpeed(context, pages, args[1]);
+    if (args[0] == "drivetrain") return switchDrivetrain(context, pages, args[1]);
+    return switchPatch(context, pages, args[0], args[1] == "on");
+}
+
+const CommandRegistration registration{{
+    "patch",
+    "[NAME on|off | pit-speed KMH|off | drivetrain off|no-drive|rear|front|all-four]",
+    "Show the code patches the game has, or switch one tweak.",
+    "Without arguments prints the state of the patches the game shows in its code, one per line as\n"
+    "\"name: on\" or \"name: off\": slickmod, ignition, layout-objects, power-overwrite, freeze-car.\n"
+    "\n"
+    "NAME on|off switches one of:\n"
+    "  slickmod         all tyres on all cars\n"
+    "  ignition         ignition that never turns off\n"
+    "  layout-objects   layout editor object limit 49998 (off: 2400)\n"
+    "  abs, tc          ABS or traction control of the car on track or in the garage (once; the window\n"
+    "                   keeps re-applying them while their boxes are checked)\n"
+    "  power-overwrite  the engine power values patch (on: on track or in the garage)\n"
+    "  freeze-car       the car frozen in place (on track or in the garage). The game's own code is\n"
+    "                   kept in the data folder when the car is frozen, so a later call can unfreeze.\n"
+    "pit-speed KMH      pit speed override at 10 to 250 km/h (LFS 0.7); pit-speed off ends it.\n"
+    "drivetrain MODE    drivetrain override (LFS 0.7): no-drive, rear, front, all-four; off ends it.\n"
+    "\n"
+    "Exit codes: 0 done, 1 the game cannot do it now (the reason is on stderr), 2 wrong command line,\n"
+    "3 the game is not running, 4 its release is unknown.",
+    runPatch,
+}};
+
+}  // namespace
+}  // namespace gw::cli

@@ -1,0 +1,71 @@
+// `gearwick-cli read PAGE [-o FILE]`: an editor page read from the game and saved as a value file, as
+// the window does when the page is opened, "Read" is clicked and the page is saved.
+#include "cli/cli_prompter.h"
+#include "cli/command.h"
+#include "cli/page_values.h"
+#include "editors/editor_messages.h"
+#include "files/ini_file.h"
+#include "files/value_files.h"
+
+namespace gw::cli {
+namespace {
+
+int runRead(CommandContext& context) {
+    bool missingValue = false;
+    std::optional<std::string> output = takeOption(context.args, "-o", missingValue);
+    if (!output) output = takeOption(context.args, "--output", missingValue);
+    if (missingValue || context.args.size() != 1) {
+        context.err << "gearwick-cli: read takes PAGE and optionally -o FILE\n";
+        return kExitUsage;
+    }
+    const auto pages = parsePages(context.args.front());
+    if (!pages) {
+        context.err << "gearwick-cli: read: PAGE is one of " << kPageWords << ", not \"" << context.args.front()
+                    << "\"\n";
+        return kExitUsage;
+    }
+    if (!context.app.running()) {
+        context.err << editor_text::kNotRunning << '\n';
+        return kExitNoGame;
+    }
+    if (const int status = requireGame(context); status != kExitOk) return status;
+
+    PageSession session(context);
+    session.openPages(*pages);
+    const bool everyPage = reportUnavailable(context, session, *pages);
+    // A single page that could not be read would only save the values it started with.
+    if (!everyPage && pages->size() == 1) return kExitFailed;
+    for (const EditorPage page : *pages) {
+        if (!session.editors.unavailableReason(page)) session.editors.read(page);
+    }
+
+    const std::vector<SectionLayout> sections = session.sections(*pages);
+    if (output) {
+        ValueFiles files(context.prompter, {});
+        files.applyReleaseFileTypes(context.app.releaseCode());
+        if (!files.saveFile(*output, sections)) return kExitFailed;
+    } else {
+        IniFile text;
+        for (const SectionLayout& layout : sections) saveSection(text, layout);
+        context.out << text.text();
+    }
+    return everyPage ? kExitOk : kExitFailed;
+}
+
+const CommandRegistration registration{{
+    "read",
+    "PAGE [-o FILE]",
+    "Read an editor page from the game and save it as a value file.",
+    "PAGE is cartypes, engine, ontrack, demo-engines, demo-wheels or all. Does what the window does:\n"
+    "attaches, reads the car types, opens the page (the engine and on-track pages read themselves), reads\n"
+    "it and saves it into FILE, keeping the file's other sections; without -o the value file goes to\n"
+    "stdout.\n"
+    "The engine page needs the player on track or in the garage, the on-track page on track; otherwise\n"
+    "it says \"You must be on track or in the garage.\" or \"You must be on track.\" and exits 1 (with all,\n"
+    "the other pages are still read and saved). Without a game it says \"LFS is not running.\" and exits 3;\n"
+    "with an unknown release it exits 4.",
+    runRead,
+}};
+
+}  // namespace
+}  // namespace gw::cli

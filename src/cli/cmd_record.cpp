@@ -1,0 +1,182 @@
+// `gearwick-cli record`: runs the graph headless with one of its presets until charting stops (or the
+// time is up) and writes the chart as CSV, leaving the car frozen or not as it found it.
+#include "cli/cli_prompter.h"
+#include "cli/command.h"
+#include "editors/engine_editor.h"
+#include "fields/engine_fields.h"
+#include "fields/graph_fields.h"
+#include "fields/tweak_fields.h"
+#include "graph/chart_csv.h"
+#include "graph/graph.h"
+#include "graph/run_loop.h"
+#include "hotkeys/game_messenger.h"
+#include "platform/data_folder.h"
+#include "tweaks/car_maintenance.h"
+#include "tweaks/freeze_car_code.h"
+#include "tweaks/syncing_from_game.h"
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace gw::cli {
+namespace {
+
+struct PresetName {
+    std::string_view name;
+    GraphPreset preset;
+};
+constexpr std::array<PresetName, 4> kPresetNames = {{
+    {"dyno", GraphPreset::Dyno},
+    {"acceleration", GraphPreset::Acceleration},
+    {"rpm", GraphPreset::Rpm},
+    {"race", GraphPreset::SpeedRace},
+}};
+
+constexpr double kDefaultTimeoutSeconds = 60.0;
+
+// The in-game messages of the maintenance steps have no game window to go to here.
+class DroppedMessages final : public GameMessenger {
+public:
+    void showGameMessage(std::string_view) override {}
+};
+
+struct RecordOptions {
+    GraphPreset preset = GraphPreset::Dyno;
+    std::optional<int> interval;
+    double timeoutSeconds = kDefaultTimeoutSeconds;
+    bool imperial = false;
+    std::filesystem::path output;
+};
+
+template <typename Number>
+bool parseNumber(const std::string& text, Number& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// Nothing on success, else what is wrong with the command line.
+std::optional<std::string> parseOptions(std::vector<std::string> args, RecordOptions& options) {
+    bool missing = false;
+    const auto preset = takeOption(args, "--preset", missing);
+    const auto interval = takeOption(args, "--interval", missing);
+    const auto timeout = takeOption(args, "--timeout", missing);
+    auto output = takeOption(args, "-o", missing);
+    if (!output) output = takeOption(args, "--output", missing);
+    options.imperial = takeFlag(args, "--imperial");
+    if (missing) return "--preset, --interval, --timeout and -o need a value";
+    if (!args.empty()) return "unexpected argument \"" + args.front() + "\"";
+    if (!preset) return "--preset is required (dyno, acceleration, rpm or race)";
+    bool known = false;
+    for (const PresetName& entry : kPresetNames) {
+        if (entry.name == *preset) {
+            options.preset = entry.preset;
+            known = true;
+        }
+    }
+    if (!known) return "--preset must be dyno, acceleration, rpm or race, not \"" + *preset + "\"";
+    if (interval) {
+        int value = 0;
+        if (!parseNumber(*interval, value) || value < 1 || value > 1000) {
+            return "--interval needs 1 to 1000 milliseconds, not \"" + *interval + "\"";
+        }
+        options.interval = value;
+    }
+    if (timeout && (!parseNumber(*timeout, options.timeoutSeconds) || !(options.timeoutSeconds > 0) ||
+                    options.timeoutSeconds > 86400)) {
+        return "--timeout needs a number of seconds above 0, not \"" + *timeout + "\"";
+    }
+    if (!output || output->empty()) return "-o FILE.csv is required";
+    options.output = *output;
+    return std::nullopt;
+}
+
+int runRecord(CommandContext& context) {
+    RecordOptions options;
+    if (const auto problem = parseOptions(context.args, options)) {
+        context.err << "gearwick-cli: record: " << *problem << '\n';
+        return kExitUsage;
+    }
+    if (const int status = requireGame(context); status != kExitOk) return status;
+
+    AppModel& app = context.app;
+    RunLoop loop;
+    // Only the pages the recording needs.
+    struct {
+        GraphFields graph;
+        EngineFields engine;
+        TweakFields tweaks;
+    } fields;
+    // Start-up as the window does it, before anything that reaches the game is wired: the first
+    // preset's freeze box must not freeze the car here.
+    Graph graph(app, fields.graph, fields.engine.seRedline, fields.tweaks.cFreezeCar, loop, loop,
+                [&context](const std::string& text) { context.err << text << '\n'; });
+    graph.startUp();
+
+    bool engineSyncing = false;
+    SyncingFromGame syncing;
+    DroppedMessages messages;
+    const FolderResult data = dataFolder();
+    FreezeCarCode freezeCode(data.error.empty() ? data.folder / kFreezeCarCodeFileName : std::filesystem::path());
+    CarMaintenance maintenance(app, fields.tweaks, syncing, messages, context.prompter, freezeCode,
+                               [&app] { return static_cast<std::uint64_t>(app.gameLink().pid()); });
+    EngineEditor engine(app, fields.engine, context.prompter, engineSyncing);
+    engine.setBeforeReadEngine([&maintenance] { maintenance.mirrorFreezeCar(); });
+    engine.tabEngineShow();
+    const bool wasFrozen = maintenance.isCarFrozen();
+
+    fields.graph.cSi.setChecked(!options.imperial);
+    if (options.interval) fields.graph.seGraphReadInterval.setValue(*options.interval);
+    fields.graph.rgGraphType.setIndex(static_cast<int>(options.preset));
+    graph.rgGraphTypeClick();
+
+    // The supervisor keeps the player's slot and the game link fresh while the graph runs.
+    std::function<void()> supervise = [&] {
+        app.supervisorTick();
+        loop.after(kSupervisorInterval, supervise);
+    };
+    loop.after(kSupervisorInterval, supervise);
+
+    fields.graph.cGraphReading.setChecked(true);
+    const auto deadline = loop.now() + std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::duration<double>(options.timeoutSeconds));
+    const bool stopped = loop.runUntil([&] { return !fields.graph.cGraphReading.checked(); }, deadline);
+    fields.graph.cGraphReading.setChecked(false);
+
+    if (maintenance.isCarFrozen() != wasFrozen) maintenance.setCarFrozen(wasFrozen);
+
+    const ChartModel& chart = graph.chart();
+    const std::string reason = stopped ? graph.sampler().stopReason() : "timeout";
+    context.out << "Charting stopped (" << reason << ").\n";
+    if (options.preset == GraphPreset::Dyno) {
+        context.out << chart.text(ChartText::MaxPowerLabel) << '\n' << chart.text(ChartText::MaxTorqueLabel) << '\n';
+    }
+    if (const auto error = writeChartCsv(options.output, chart, chartCsvLayout(fields.graph))) {
+        context.err << "gearwick-cli: record: cannot write " << error->path.string() << ": " << error->reason << '\n';
+        return kExitFailed;
+    }
+    context.err << chart.series1().size() << " points written to " << options.output.string() << '\n';
+    return reason == "not on track" ? kExitFailed : kExitOk;
+}
+
+const CommandRegistration registration{{
+    "record",
+    "--preset dyno|acceleration|rpm|race [--interval MS] [--timeout SECONDS] [--imperial] -o FILE.csv",
+    "Record the live graph with a preset until charting stops, and write it as CSV.",
+    "Reads the engine page (so the redline is the car's), applies the graph preset as the window's\n"
+    "\"Graph presets\" do, enables graphing and samples every --interval milliseconds (default 10)\n"
+    "until a stop condition ends charting or --timeout seconds (default 60) have passed. Then it\n"
+    "prints \"Charting stopped (REASON).\" (REASON \"timeout\" when the time ran out) and, for the dyno,\n"
+    "the peak power and torque texts, and writes the chart to FILE.csv: \"rpm,torque_nm,power_kw\"\n"
+    "(\"rpm,torque_lbft,power_bhp\" with --imperial) for the dyno, otherwise X, Y and gear columns\n"
+    "named after the axes. The dyno preset freezes the car while it records; the car is left frozen\n"
+    "or not as it was found. Progress messages go to stderr.\n"
+    "Exit codes: 0 recorded, 1 the player is not on track or the file cannot be written, 2 wrong\n"
+    "command line, 3 the game is not running, 4 unknown release.",
+    runRecord,
+}};
+
+}  // namespace
+}  // namespace gw::cli

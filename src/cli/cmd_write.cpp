@@ -1,0 +1,62 @@
+// `gearwick-cli write PAGE FILE`: a value file loaded into an editor page and the page written to the
+// game, as the window does when the page is opened, loaded from a file and "Write" is clicked.
+#include "cli/cli_prompter.h"
+#include "cli/command.h"
+#include "cli/page_values.h"
+#include "editors/editor_messages.h"
+#include "files/value_files.h"
+
+namespace gw::cli {
+namespace {
+
+int runWrite(CommandContext& context) {
+    if (context.args.size() != 2) {
+        context.err << "gearwick-cli: write takes PAGE and FILE\n";
+        return kExitUsage;
+    }
+    const auto pages = parsePages(context.args[0]);
+    if (!pages) {
+        context.err << "gearwick-cli: write: PAGE is one of " << kPageWords << ", not \"" << context.args[0]
+                    << "\"\n";
+        return kExitUsage;
+    }
+    const std::filesystem::path file = context.args[1];
+    if (!context.app.running()) {
+        context.err << editor_text::kNotRunning << '\n';
+        return kExitNoGame;
+    }
+    if (const int status = requireGame(context); status != kExitOk) return status;
+
+    PageSession session(context);
+    session.openPages(*pages);
+    if (pages->size() == 1 && !reportUnavailable(context, session, *pages)) return kExitFailed;
+
+    ValueFiles files(context.prompter, {});
+    files.applyReleaseFileTypes(context.app.releaseCode());
+    if (!files.loadFile(file, session.sections(*pages))) return kExitFailed;
+
+    const bool everyPage = pages->size() == 1 || reportUnavailable(context, session, *pages);
+    for (const EditorPage page : *pages) {
+        if (!session.editors.unavailableReason(page)) session.editors.write(page);
+    }
+    return everyPage ? kExitOk : kExitFailed;
+}
+
+const CommandRegistration registration{{
+    "write",
+    "PAGE FILE",
+    "Load a value file into an editor page and write the page to the game.",
+    "PAGE is cartypes, engine, ontrack, demo-engines, demo-wheels or all (all loads every section, as\n"
+    "Load ALL does). Does what the window does: attaches, reads the car types, opens the page (the engine\n"
+    "and on-track pages read themselves, so values the file does not hold, such as the three power\n"
+    "values, keep the game's), loads FILE into it and writes it.\n"
+    "The engine page needs the player on track or in the garage, the on-track page on track; otherwise\n"
+    "it says \"You must be on track or in the garage.\" or \"You must be on track.\", writes nothing and\n"
+    "exits 1 (with all, the other pages are still written). A file that cannot be loaded exits 1 with\n"
+    "the reason. Without a game it says \"LFS is not running.\" and exits 3; with an unknown release\n"
+    "it exits 4.",
+    runWrite,
+}};
+
+}  // namespace
+}  // namespace gw::cli

@@ -1,0 +1,66 @@
+// The commands of gearwick-cli. Each command lives in its own file cmd_<name>.cpp and adds itself with
+// one static `CommandRegistration`; the program parses the options every command shares (--wait, --pid,
+// --help), runs the supervisor tick, and hands the rest of the command line to the command.
+#pragma once
+
+#include "app/app_model.h"
+#include "platform/prompter.h"
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gw::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNoGame = 3;
+inline constexpr int kExitUnknownRelease = 4;
+
+class CliPrompter;
+
+struct CommandContext {
+    AppModel& app;
+    // The command's own arguments, with the shared options taken out.
+    std::vector<std::string> args;
+    std::ostream& out;
+    std::ostream& err;
+    CliPrompter& prompter;
+};
+
+struct CommandSpec {
+    std::string name;
+    // The arguments as the usage line shows them, e.g. "[--file FILE]"; empty for none.
+    std::string arguments;
+    // One line for the command list.
+    std::string summary;
+    // The text of `gearwick-cli help NAME`: what the command does, its arguments and exit codes.
+    std::string description;
+    std::function<int(CommandContext&)> run;
+};
+
+// Adds a command to the program. Define one at namespace scope in the command's file.
+struct CommandRegistration {
+    explicit CommandRegistration(CommandSpec spec);
+};
+
+// Every command, sorted by name.
+const std::vector<CommandSpec>& registeredCommands();
+const CommandSpec* findCommand(std::string_view name);
+
+// For commands that act on the game: 0 when a game with a known release is attached; otherwise prints
+// why on `err` ("LFS is NOT running!" or "Unknown LFS version!" with the reason its memory is closed)
+// and gives exit code 3 or 4.
+int requireGame(CommandContext& context);
+
+// Takes "--name VALUE" (or "--name=VALUE") out of `args`. Nothing when absent; `missingValue` is set when
+// the option is there without a value.
+std::optional<std::string> takeOption(std::vector<std::string>& args, std::string_view name, bool& missingValue);
+// Takes the flag "--name" out of `args`; true when it was there.
+bool takeFlag(std::vector<std::string>& args, std::string_view name);
+
+}  // namespace gw::cli

@@ -1,0 +1,123 @@
+#include "graph/chart_csv.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+#include <system_error>
+
+namespace gw {
+
+namespace {
+
+// Column names of the six axis quantities, with their units.
+constexpr std::array<std::string_view, 6> kQuantityColumns = {"time_s",          "speed_kmh", "rpm",
+                                                               "speed_delta_kmh", "rpm_delta", "torque_nm"};
+
+std::string_view columnName(int quantity, std::string_view none) {
+    if (quantity < 0 || quantity >= static_cast<int>(kQuantityColumns.size())) return none;
+    return kQuantityColumns[static_cast<std::size_t>(quantity)];
+}
+
+// Every chart value was a Single before it became a point; the shortest text that reads back as that
+// Single is the honest one ("104.72515", not "104.72515106201172").
+void appendNumber(std::string& out, double value) {
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<float>(value));
+    out.append(buffer.data(), result.ptr);
+}
+
+std::FILE* openForWriting(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"wbx");
+#else
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
+std::string errnoText(int error) { return std::generic_category().message(error); }
+
+}  // namespace
+
+ChartCsvLayout chartCsvLayout(const GraphFields& fields) {
+    ChartCsvLayout layout;
+    layout.dyno = fields.rgGraphType.index() == static_cast<int>(GraphPreset::Dyno);
+    layout.si = fields.cSi.checked();
+    layout.xQuantity = fields.cbGraphX.index();
+    layout.yQuantity = fields.cbGraphY.index();
+    return layout;
+}
+
+std::string chartCsv(const ChartModel& chart, const ChartCsvLayout& layout) {
+    const auto& torque = chart.series1().points();
+    const auto& power = chart.series2().points();
+    std::string out;
+    if (layout.dyno) {
+        out += layout.si ? "rpm,torque_nm,power_kw\n" : "rpm,torque_lbft,power_bhp\n";
+        for (std::size_t i = 0; i < torque.size(); ++i) {
+            appendNumber(out, torque[i].x);
+            out += ',';
+            appendNumber(out, torque[i].y);
+            out += ',';
+            if (i < power.size() && power[i].x == torque[i].x) appendNumber(out, power[i].y);
+            out += '\n';
+        }
+        return out;
+    }
+    out += columnName(layout.xQuantity, "x");
+    out += ',';
+    out += columnName(layout.yQuantity, "y");
+    out += ",gear\n";
+    for (const ChartPoint& point : torque) {
+        appendNumber(out, point.x);
+        out += ',';
+        appendNumber(out, point.y);
+        out += ',';
+        if (point.gear) out += std::to_string(*point.gear);
+        out += '\n';
+    }
+    return out;
+}
+
+std::optional<CsvWriteError> writeChartCsv(const std::filesystem::path& path, const ChartModel& chart,
+                                           const ChartCsvLayout& layout) {
+    const std::string content = chartCsv(chart, layout);
+    std::error_code fsError;
+    if (std::filesystem::is_directory(path, fsError)) {
+        return CsvWriteError{path, std::make_error_code(std::errc::is_a_directory).message()};
+    }
+
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temporary;
+    std::FILE* file = nullptr;
+    int error = 0;
+    for (int attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
+        temporary = path;
+        temporary += ".tmp" + std::to_string(counter.fetch_add(1));
+        errno = 0;
+        file = openForWriting(temporary);
+        error = file == nullptr ? (errno != 0 ? errno : EIO) : 0;
+        if (file == nullptr && error != EEXIST) break;
+    }
+    if (file == nullptr) return CsvWriteError{path, errnoText(error)};
+
+    errno = 0;
+    const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size() &&
+                         std::fflush(file) == 0;
+    error = written ? 0 : (errno != 0 ? errno : EIO);
+    if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (error == 0) {
+        std::filesystem::rename(temporary, path, fsError);
+        if (!fsError) return std::nullopt;
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return CsvWriteError{path, fsError.message()};
+    }
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return CsvWriteError{path, errnoText(error)};
+}
+
+}  // namespace gw

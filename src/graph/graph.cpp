@@ -1,0 +1,31 @@
+#include "graph/graph.h"
+
+#include <utility>
+
+namespace gw {
+
+Graph::Graph(GameSession& session, GraphFields& fields, const IntField& redline, CheckField& freezeCar,
+             const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage)
+    : fields_(fields),
+      sampler_(session, fields, redline, chart_, clock, scheduler, std::move(showGameMessage)),
+      presets_(fields, freezeCar, chart_, sampler_),
+      timer_(fields, scheduler, clock, [this] { sampler_.tick(); }) {
+    fields_.cSi.setClickAction([this](CheckField&) { presets_.cSiClick(); });
+    fields_.rgGraphType.setSelectAction([this](ChoiceField&) { presets_.rgGraphTypeClick(); });
+}
+
+Graph::~Graph() {
+    fields_.cSi.setClickAction(nullptr);
+    fields_.rgGraphType.setSelectAction(nullptr);
+}
+
+void Graph::startUp() {
+    sampler_.reset();
+    presets_.rgGraphTypeClick();
+}
+
+void Graph::setTitle(const std::string& name, const std::string& car) {
+    chart_.setText(ChartText::Title, name + ", " + car);
+}
+
+}  // namespace gw

@@ -1,0 +1,51 @@
+// The whole graph of the engine page in one object for the app model, the window and the command
+// line: chart model, sampler, presets and timer, with the graph controls' actions wired to them.
+#pragma once
+
+#include "fields/check_field.h"
+#include "fields/graph_fields.h"
+#include "fields/int_field.h"
+#include "game/game_session.h"
+#include "graph/chart_model.h"
+#include "graph/graph_presets.h"
+#include "graph/graph_sampler.h"
+#include "graph/graph_timer.h"
+#include "platform/clock.h"
+
+namespace gw {
+
+class Graph {
+public:
+    // Wires `cGraphReading` (runs the timer), `cSi` (cSiClick) and a user's choice in `rgGraphType`
+    // (rgGraphTypeClick). `redline` is the engine page's `seRedline`, `freezeCar` the tweaks'
+    // `cFreezeCar`. The fields must outlive the graph.
+    Graph(GameSession& session, GraphFields& fields, const IntField& redline, CheckField& freezeCar,
+          const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage);
+    Graph(const Graph&) = delete;
+    Graph& operator=(const Graph&) = delete;
+    ~Graph();
+
+    // Start-up of the window: an empty chart and the selected preset (the dyno at first).
+    void startUp();
+
+    void sbResetClick() { sampler_.reset(); }
+    void rgGraphTypeClick() { presets_.rgGraphTypeClick(); }
+    void cSiClick() { presets_.cSiClick(); }
+    // The supervisor's title while the engine page shows: the driver's name and car.
+    void setTitle(const std::string& name, const std::string& car);
+
+    ChartModel& chart() { return chart_; }
+    const ChartModel& chart() const { return chart_; }
+    GraphSampler& sampler() { return sampler_; }
+    const GraphSampler& sampler() const { return sampler_; }
+    const GraphTimer& timer() const { return timer_; }
+
+private:
+    GraphFields& fields_;
+    ChartModel chart_;
+    GraphSampler sampler_;
+    GraphPresets presets_;
+    GraphTimer timer_;
+};
+
+}  // namespace gw

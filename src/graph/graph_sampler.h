@@ -1,0 +1,82 @@
+// The graph's sampler: on every tick of the graph timer it reads the live data, decides from the start
+// conditions whether to take a sample, adds the point(s) to the chart, tracks the dyno peaks and stops
+// charting when a stop condition fires, telling the driver in the game.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "fields/graph_fields.h"
+#include "fields/int_field.h"
+#include "game/game_session.h"
+#include "graph/chart_model.h"
+#include "graph/live_data.h"
+#include "graph/stopwatch.h"
+#include "platform/clock.h"
+
+namespace gw {
+
+// Shows a short text inside the game (or drops it when the game is not in front).
+using GameMessageSink = std::function<void(const std::string&)>;
+
+// The peak messages follow the stop message with these delays, so the three don't overwrite each
+// other in the game's one chat-shortcut slot.
+inline constexpr Milliseconds kMaxPowerMessageDelay{1000};
+inline constexpr Milliseconds kMaxTorqueMessageDelay{1500};
+
+class GraphSampler {
+public:
+    // `redline` is the engine page's `seRedline`, which the stop-on-RPM condition measures against.
+    GraphSampler(GameSession& session, GraphFields& fields, const IntField& redline, ChartModel& chart,
+                 const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage);
+    GraphSampler(const GraphSampler&) = delete;
+    GraphSampler& operator=(const GraphSampler&) = delete;
+
+    // One tick of the graph timer (`tGraphTimer`).
+    void tick();
+    // Ends charting for `reason` ("RPMs", "brakes", ...): stops the stopwatch and the timer, tells the
+    // driver and, for a dyno chart, sends the two peak texts a little later.
+    void stopCharting(std::string_view reason);
+    // `sbResetClick`: an empty chart with no peaks; the next sample starts a new chart.
+    void reset();
+
+    bool doGraphing() const { return doGraphing_; }
+    float maximumSpeed() const { return maximumSpeed_; }
+    float speedDelta() const { return speedDelta_; }
+    float rpmDelta() const { return rpmDelta_; }
+    const Stopwatch& stopwatch() const { return stopwatch_; }
+    // Why charting last stopped ("not on track" included); empty when it has not stopped since start.
+    const std::string& stopReason() const { return stopReason_; }
+    // The values of the last tick that reached the game, as shown.
+    const LiveValues& liveValues() const { return live_; }
+
+private:
+    void takeSample(std::string_view reason);
+    void stop(std::string_view reason, bool sendPeaks);
+    void show(const std::string& text) const;
+    void showLabelLater(Milliseconds delay, ChartText label);
+    bool dynoSelected() const;
+
+    GameSession& session_;
+    GraphFields& fields_;
+    const IntField& redline_;
+    ChartModel& chart_;
+    Scheduler& scheduler_;
+    GameMessageSink showGameMessage_;
+    Stopwatch stopwatch_;
+
+    LiveValues live_;
+    bool doGraphing_ = false;
+    float lastSpeed_ = 0.0f;
+    float lastRpm_ = 0.0f;
+    float speedDelta_ = 0.0f;
+    float rpmDelta_ = 0.0f;
+    float maximumSpeed_ = 0.0f;
+    std::string stopReason_;
+    // Delayed messages check it, so a sampler that is gone sends nothing.
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
+};
+
+}  // namespace gw

@@ -1,0 +1,125 @@
+#include "graph/live_data.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace gw {
+
+namespace {
+
+using Entry = const MapEntry MemoryMap::*;
+
+constexpr std::array<Entry, 9> kLiveEntries = {
+    &MemoryMap::SpeedOffset,    &MemoryMap::TorqueOffset,    &MemoryMap::EngineSpeedOffset,
+    &MemoryMap::GearOffset,     &MemoryMap::GearRatioOffset, &MemoryMap::ThrottleOffset,
+    &MemoryMap::RaceStartOffset, &MemoryMap::BrakeOffset,    &MemoryMap::RaceFinishedOffset,
+};
+
+// The car's live fields lie a few kilobytes apart behind two pointers. At a 10 ms interval each read
+// of another process's memory is a system call, so the car is resolved once and its live span read
+// in one piece; when that span cannot be read whole, each field is read on its own.
+class CarReader {
+public:
+    explicit CarReader(const GameSession& session) : memory_(session.memory()), map_(session.map()) {
+        // Offset 0 of the player's car: the car record itself.
+        car_ = memory_.resolve(playerCarField(map_, session.place(), MapEntry{0}));
+        if (!car_) return;
+        std::uint32_t first = UINT32_MAX;
+        std::uint32_t end = 0;
+        for (Entry entry : kLiveEntries) {
+            if (!(map_.*entry)) continue;
+            first = std::min(first, *(map_.*entry));
+            end = std::max(end, *(map_.*entry) + 4);
+        }
+        if (end <= first) return;
+        block_.resize(end - first);
+        if (memory_.readInto(GameLocation::absolute(static_cast<GameAddress>(*car_ + first)), block_)) {
+            blockStart_ = first;
+        } else {
+            block_.clear();
+        }
+    }
+
+    bool defines(Entry entry) const { return (map_.*entry).has_value(); }
+
+    float readFloat(Entry entry) const {
+        float value = 0.0f;
+        if (const std::uint8_t* bytes = inBlock(entry, sizeof value)) {
+            std::memcpy(&value, bytes, sizeof value);
+            return value;
+        }
+        return memory_.readFloat(field(entry));
+    }
+
+    std::uint8_t readByte(Entry entry) const {
+        if (const std::uint8_t* bytes = inBlock(entry, 1)) return *bytes;
+        return memory_.readByte(field(entry));
+    }
+
+private:
+    GameLocation field(Entry entry) const {
+        const MapEntry& offset = map_.*entry;
+        if (!car_ || !offset) return GameLocation::invalid();
+        return GameLocation::absolute(static_cast<GameAddress>(*car_ + *offset));
+    }
+
+    const std::uint8_t* inBlock(Entry entry, std::size_t size) const {
+        const MapEntry& offset = map_.*entry;
+        if (block_.empty() || !offset || *offset < blockStart_ || *offset - blockStart_ + size > block_.size()) {
+            return nullptr;
+        }
+        return block_.data() + (*offset - blockStart_);
+    }
+
+    const GameMemory& memory_;
+    const MemoryMap& map_;
+    std::optional<GameAddress> car_;
+    std::vector<std::uint8_t> block_;
+    std::uint32_t blockStart_ = 0;
+};
+
+}  // namespace
+
+LiveReading readLiveData(const GameSession& session) {
+    const CarReader car(session);
+    LiveReading reading;
+    reading.speed = car.readFloat(&MemoryMap::SpeedOffset);
+    reading.torque = car.readFloat(&MemoryMap::TorqueOffset);
+    reading.engineSpeed = car.readFloat(&MemoryMap::EngineSpeedOffset);
+    if (car.defines(&MemoryMap::GearOffset)) reading.gearByte = car.readByte(&MemoryMap::GearOffset);
+    reading.gearRatio = car.readFloat(&MemoryMap::GearRatioOffset);
+    reading.throttle = car.readByte(&MemoryMap::ThrottleOffset);
+    reading.raceStart = car.readByte(&MemoryMap::RaceStartOffset);
+    reading.brake = car.readByte(&MemoryMap::BrakeOffset);
+    reading.raceFinished = car.readByte(&MemoryMap::RaceFinishedOffset);
+    return reading;
+}
+
+LiveValues showLiveData(GraphFields& fields, const LiveReading& reading) {
+    fields.veSpeed.setValue(static_cast<double>(reading.speed * kKmhPerMetrePerSecond));
+    fields.veTorque.setValue(static_cast<double>(reading.torque));
+    fields.veRPM.setValue(static_cast<double>(reading.engineSpeed * kRpmPerRadianPerSecond));
+    fields.veGraphGearRatio.setValue(static_cast<double>(reading.gearRatio));
+
+    LiveValues shown;
+    if (reading.gearByte) {
+        shown.gear = static_cast<int>(*reading.gearByte) - 1;
+        fields.veGear.setValue(*shown.gear);
+        fields.veGear.setEnabled(true);
+    } else {
+        fields.veGear.setEnabled(false);
+    }
+    shown.speed = static_cast<float>(fields.veSpeed.value());
+    shown.torque = static_cast<float>(fields.veTorque.value());
+    shown.rpm = static_cast<float>(fields.veRPM.value());
+    shown.gearRatio = static_cast<float>(fields.veGraphGearRatio.value());
+    shown.throttlePressed = reading.throttle != 0;
+    shown.raceStarted = reading.raceStart >= 2;
+    shown.brakePressed = reading.brake >= 2;
+    shown.raceFinished = reading.raceFinished == 1;
+    return shown;
+}
+
+}  // namespace gw

@@ -1,0 +1,48 @@
+#include "hotkeys/in_game_messages.h"
+
+#include "game/ansi_text.h"
+
+#include <algorithm>
+
+namespace gw {
+
+std::array<std::uint8_t, kChatShortcutLength> chatShortcutText(std::string_view text) {
+    const std::string ansi = utf8ToAnsi(std::string(kGameMessagePrefix) + std::string(text));
+    std::array<std::uint8_t, kChatShortcutLength> slot{};
+    const std::size_t length = std::min(ansi.size(), slot.size());
+    std::transform(ansi.begin(), ansi.begin() + static_cast<std::ptrdiff_t>(length), slot.begin(),
+                   [](char c) { return static_cast<std::uint8_t>(c); });
+    return slot;
+}
+
+InGameMessages::InGameMessages(GameSession& session, GameWindows& windows, Scheduler& scheduler,
+                               GameProcessSource process)
+    : session_(session), windows_(windows), scheduler_(scheduler), process_(std::move(process)) {}
+
+std::optional<WindowId> InGameMessages::findGameWindow(ProcessId process) {
+    if (process == 0) return std::nullopt;
+    return windows_.findProcessWindow(process);
+}
+
+void InGameMessages::showGameMessage(std::string_view text) {
+    if (text.empty()) return;
+    gameWindow_ = findGameWindow(process_ ? process_() : 0);
+    if (!gameWindow_ || !windows_.isForeground(*gameWindow_)) return;
+    const auto slot = chatShortcutText(text);
+    session_.memory().writeBytes(absoluteEntry(session_.map().ChatShortcutSlot), slot);
+    windows_.sendKeys(kChatShortcutChord);
+    scheduler_.after(kChatShortcutClearDelay, [this] { clearChatShortcut(); });
+}
+
+void InGameMessages::showGameMessageLater(Milliseconds delay, std::function<std::string()> caption) {
+    scheduler_.after(delay, [this, caption = std::move(caption)] {
+        if (caption) showGameMessage(caption());
+    });
+}
+
+void InGameMessages::clearChatShortcut() {
+    const std::array<std::uint8_t, kChatShortcutLength> zeros{};
+    session_.memory().writeBytes(absoluteEntry(session_.map().ChatShortcutSlot), zeros);
+}
+
+}  // namespace gw

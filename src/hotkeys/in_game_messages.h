@@ -1,0 +1,62 @@
+// Short texts shown inside the game: the text goes into the game's Ctrl+F12 chat shortcut as an /echo
+// command, the key chord makes the game send it, and 100 ms later the shortcut is cleared again. Only
+// while the game's window is in front; otherwise the text is dropped.
+#pragma once
+
+#include "game/game_session.h"
+#include "hotkeys/game_messenger.h"
+#include "platform/clock.h"
+#include "platform/game_window.h"
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gw {
+
+inline constexpr std::string_view kGameMessagePrefix = "/echo ^3Gearwick:^2 ";
+inline constexpr std::size_t kChatShortcutLength = 63;
+inline constexpr Milliseconds kChatShortcutClearDelay{100};
+
+// Ctrl down, F12 down, F12 up, Ctrl up.
+inline constexpr std::array<KeyInput, 4> kChatShortcutChord = {{
+    {VirtualKey::Control, false},
+    {VirtualKey::F12, false},
+    {VirtualKey::F12, true},
+    {VirtualKey::Control, true},
+}};
+
+// The 63 bytes written into the shortcut: the prefix and the text in the game's code page, cut to 63
+// bytes or filled up with zero bytes.
+std::array<std::uint8_t, kChatShortcutLength> chatShortcutText(std::string_view text);
+
+// Gives the process id of the game found by the last successful discovery, 0 before the first.
+using GameProcessSource = std::function<ProcessId()>;
+
+class InGameMessages final : public GameMessenger {
+public:
+    InGameMessages(GameSession& session, GameWindows& windows, Scheduler& scheduler, GameProcessSource process);
+
+    void showGameMessage(std::string_view text) override;
+    // The game's visible top-level window, or nothing.
+    std::optional<WindowId> findGameWindow(ProcessId process);
+    // After `delay`, shows what `caption` gives then (the graph's result labels change meanwhile).
+    void showGameMessageLater(Milliseconds delay, std::function<std::string()> caption);
+
+    // The window the last message looked up.
+    std::optional<WindowId> gameWindow() const { return gameWindow_; }
+
+private:
+    void clearChatShortcut();
+
+    GameSession& session_;
+    GameWindows& windows_;
+    Scheduler& scheduler_;
+    GameProcessSource process_;
+    std::optional<WindowId> gameWindow_;
+};
+
+}  // namespace gw

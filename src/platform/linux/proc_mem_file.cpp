@@ -1,0 +1,71 @@
+#include "platform/linux/proc_mem_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace gw {
+
+std::unique_ptr<ProcMemFile> ProcMemFile::open(const std::string& procRoot, ProcessId pid, int& error) {
+    const std::string folder = procRoot + "/" + std::to_string(pid);
+    const std::string path = folder + "/mem";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return nullptr;
+    }
+    error = 0;
+    return std::unique_ptr<ProcMemFile>(new ProcMemFile(fd, folder + "/maps"));
+}
+
+ProcMemFile::~ProcMemFile() { ::close(fd_); }
+
+bool ProcMemFile::read(GameAddress address, std::span<std::uint8_t> out) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done,
+                                    static_cast<off_t>(address) + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        // 0 means the process is gone or the rest is unmapped; a short count is retried once more for the
+        // rest, which then fails on its own.
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool ProcMemFile::write(GameAddress address, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                     static_cast<off_t>(address) + static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return !bytes.empty();
+}
+
+bool ProcMemFile::protect(GameAddress address, std::size_t, PageProtection, PageProtection& previous) {
+    // Lines read "start-end perms offset dev inode path" with hexadecimal bounds.
+    std::ifstream maps(mapsPath_);
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long long start = 0;
+        unsigned long long end = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%llx-%llx %4s", &start, &end, perms) != 3) continue;
+        if (address < start || address >= end) continue;
+        const bool writable = perms[1] == 'w';
+        const bool executable = perms[2] == 'x';
+        previous = executable ? (writable ? PageProtection::ExecuteReadWrite : PageProtection::ExecuteRead)
+                              : (writable ? PageProtection::ReadWrite : PageProtection::ReadOnly);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace gw

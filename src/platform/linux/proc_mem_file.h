@@ -1,0 +1,39 @@
+// The game's memory through an fd on /proc/<pid>/mem. The fd is opened once at attach time and stays
+// bound to that very process: when the process ends every access fails, and a later process that reuses
+// the id can never be reached through it. Writes reach read-only code pages too.
+#pragma once
+
+#include "platform/process_list.h"
+#include "platform/process_memory.h"
+
+#include <memory>
+#include <string>
+
+namespace gw {
+
+class ProcMemFile final : public ProcessMemory {
+public:
+    // Opens <procRoot>/<pid>/mem for reading and writing. Null on failure, with the errno in `error`.
+    static std::unique_ptr<ProcMemFile> open(const std::string& procRoot, ProcessId pid, int& error);
+
+    ProcMemFile(const ProcMemFile&) = delete;
+    ProcMemFile& operator=(const ProcMemFile&) = delete;
+    ~ProcMemFile() override;
+
+    int fd() const { return fd_; }
+
+    bool read(GameAddress address, std::span<std::uint8_t> out) override;
+    bool write(GameAddress address, std::span<const std::uint8_t> bytes) override;
+    // Changes nothing (the fd writes through any protection) and reports the protection the process's
+    // memory map gives the page; false when the address is not mapped.
+    bool protect(GameAddress address, std::size_t size, PageProtection protection,
+                 PageProtection& previous) override;
+
+private:
+    ProcMemFile(int fd, std::string mapsPath) : fd_(fd), mapsPath_(std::move(mapsPath)) {}
+
+    int fd_;
+    std::string mapsPath_;
+};
+
+}  // namespace gw

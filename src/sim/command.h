@@ -1,0 +1,24 @@
+// The commands the stand-in game takes on standard input, one per line.
+#pragma once
+
+#include "sim/drive_model.h"
+#include "sim/player_state.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace gw::sim {
+
+struct Command {
+    enum class Kind : std::uint8_t { None, Quit, State, Drive, Invalid };
+    Kind kind = Kind::None;
+    PlayerState state = PlayerState::Track;
+    DriveMode drive = DriveMode::Idle;
+    std::string text;  // the command in its plain form ("state idle"); as given when Invalid
+};
+
+// A blank line is no command; anything unrecognised is Invalid.
+Command parseCommand(std::string_view line);
+
+}  // namespace gw::sim

@@ -1,0 +1,119 @@
+#include "sim/sim_options.h"
+
+#include "game/release.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace gw::sim {
+
+const char* const kUsage =
+    "Usage: gearwick-sim [options]\n"
+    "A stand-in Live for Speed process (named lfs.exe) that lays out one release's memory at the real\n"
+    "addresses, for tests and for trying Gearwick without the game.\n"
+    "\n"
+    "  --release CODE        6R, 6T, 6U, 6V, 7A, 7B or 7D (default 7D)\n"
+    "  --version-text TEXT   put TEXT at the release's version probe instead (an unknown release)\n"
+    "  --state STATE         track, garage or idle (default track)\n"
+    "  --slot N              the player's car-list slot, 0 to 31 (default 3)\n"
+    "  --name TEXT           player name (default Driver)\n"
+    "  --plate TEXT          plate of the player's car (default GW-01)\n"
+    "  --car TEXT            car name (default \"XR GT\")\n"
+    "  --code TEXT           car code (default XRG)\n"
+    "  --track TEXT          track (default BL1)\n"
+    "  --drive MODE          idle, dyno or accelerate (default idle)\n"
+    "  --window              open a game window that sends the Ctrl+F12 chat shortcut (X11)\n"
+    "\n"
+    "Prints \"ready <pid>\" once its memory is laid out. Commands on standard input, one per line:\n"
+    "  state track|garage|idle, drive idle|dyno|accelerate, quit\n"
+    "Each accepted command is answered with \"ok <command>\". The end of standard input is not a command.\n"
+    "On Ctrl+F12 in its window it prints \"chat <text>\" with the chat shortcut's text.\n";
+
+namespace {
+
+constexpr std::string_view kValueOptions[] = {"--release", "--version-text", "--state", "--slot", "--name",
+                                              "--plate",   "--car",          "--code",  "--track", "--drive"};
+
+bool takesValue(std::string_view name) {
+    for (const auto option : kValueOptions)
+        if (option == name) return true;
+    return false;
+}
+
+bool parseSlot(const std::string& text, int& slot) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > kCarSlots - 1) return false;
+    slot = value;
+    return true;
+}
+
+std::string applyOption(SimOptions& o, const std::string& name, const std::string& value) {
+    GameSetup& g = o.game;
+    if (name == "--release") {
+        const auto release = releaseFromCode(value);
+        if (!release) return "unknown release '" + value + "' (use 6R, 6T, 6U, 6V, 7A, 7B or 7D)";
+        g.release = *release;
+    } else if (name == "--version-text") {
+        g.versionText = value;
+    } else if (name == "--state") {
+        const auto state = playerStateFromName(value);
+        if (!state) return "unknown state '" + value + "' (use track, garage or idle)";
+        g.state = *state;
+    } else if (name == "--slot") {
+        if (!parseSlot(value, g.slot)) return "slot must be a number from 0 to 31, not '" + value + "'";
+    } else if (name == "--name") {
+        g.name = value;
+    } else if (name == "--plate") {
+        g.plate = value;
+    } else if (name == "--car") {
+        g.car = value;
+    } else if (name == "--code") {
+        g.code = value;
+    } else if (name == "--track") {
+        g.track = value;
+    } else if (name == "--drive") {
+        const auto mode = driveModeFromName(value);
+        if (!mode) return "unknown drive mode '" + value + "' (use idle, dyno or accelerate)";
+        o.drive = *mode;
+    } else {
+        return "unknown option '" + name + "'";
+    }
+    return {};
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
+    ParsedOptions parsed;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            parsed.options.help = true;
+            continue;
+        }
+        if (argument == "--window") {
+            parsed.options.window = true;
+            continue;
+        }
+        std::string name = argument;
+        std::string value;
+        if (const auto equals = argument.find('='); argument.starts_with("--") && equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+        } else if (!takesValue(name)) {
+            parsed.error = "unknown option '" + argument + "'";
+            return parsed;
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            parsed.error = "option '" + argument + "' needs a value";
+            return parsed;
+        }
+        parsed.error = applyOption(parsed.options, name, value);
+        if (!parsed.error.empty()) return parsed;
+    }
+    return parsed;
+}
+
+}  // namespace gw::sim

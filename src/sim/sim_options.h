@@ -1,0 +1,29 @@
+// The command line of gearwick-sim.
+#pragma once
+
+#include "sim/drive_model.h"
+#include "sim/game_layout.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gw::sim {
+
+struct SimOptions {
+    GameSetup game;
+    DriveMode drive = DriveMode::Idle;
+    bool window = false;
+    bool help = false;
+};
+
+// Empty `error` on success.
+struct ParsedOptions {
+    SimOptions options;
+    std::string error;
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& arguments);
+extern const char* const kUsage;
+
+}  // namespace gw::sim

@@ -1,0 +1,189 @@
+#include "tweaks/car_maintenance.h"
+
+#include "game/release.h"
+
+#include <string>
+#include <vector>
+
+namespace gw {
+namespace {
+
+// Wheel-record damage fields, the same in every release.
+constexpr std::int32_t DamperDamageOffset = 0x41C;
+constexpr std::int32_t UpperStrutDamageOffset = 0x420;
+constexpr std::int32_t LowerStrutDamageOffset = 0x424;
+constexpr std::array<std::int32_t, 2> kStrutDamageFields = {UpperStrutDamageOffset, LowerStrutDamageOffset};
+
+// The freeze-car sites in the order they are written.
+std::array<GameLocation, 3> freezeSites(const MemoryMap& map) {
+    return {absoluteEntry(map.FreezeCarSite1), absoluteEntry(map.FreezeCarSite2), absoluteEntry(map.FreezeCarSite3)};
+}
+
+// The 32-bit value the freeze zeroes: at the base itself, or behind the pointer stored there.
+GameLocation freezeZeroTarget(const MemoryMap& map) {
+    if (!map.FreezeCarZeroBase) return GameLocation::invalid();
+    if (!map.FreezeCarZeroOffset) return GameLocation::absolute(*map.FreezeCarZeroBase);
+    return {*map.FreezeCarZeroBase, static_cast<std::int32_t>(*map.FreezeCarZeroOffset)};
+}
+
+std::string unknownCodeText(std::string_view releaseCode) {
+    return "The game's own code for \"Freeze car!\" of LFS " + std::string(releaseCode) +
+           " is not known yet, so the car stays frozen. Restart LFS to free it.";
+}
+
+}  // namespace
+
+CarMaintenance::CarMaintenance(GameSession& session, TweakFields& fields, SyncingFromGame& syncing,
+                               GameMessenger& messages, Prompter& prompter, FreezeCarCode& freezeCode,
+                               AttachmentIdSource attachmentId)
+    : session_(session),
+      fields_(fields),
+      syncing_(syncing),
+      messages_(messages),
+      prompter_(prompter),
+      freezeCode_(freezeCode),
+      attachmentId_(std::move(attachmentId)) {
+    fields_.cFreezeTyres.setClickAction([this](CheckField& box) {
+        if (box.checked()) {
+            snapshotTyres();
+            messages_.showGameMessage("Tyre temp frozen!");
+        } else {
+            messages_.showGameMessage("Tyre temp normal.");
+        }
+    });
+    fields_.cFreezeCar.setClickAction([this](CheckField& box) {
+        if (syncing_.active) return;
+        if (session_.isOnTrack() || session_.isInGarage()) setCarFrozen(box.checked());
+    });
+}
+
+CarMaintenance::~CarMaintenance() {
+    fields_.cFreezeTyres.setClickAction(nullptr);
+    fields_.cFreezeCar.setClickAction(nullptr);
+}
+
+void CarMaintenance::repairClutch() {
+    const MemoryMap& map = session_.map();
+    session_.memory().writeFloat(playerCarField(map, session_.place(), map.ClutchWearOffset), 0.0F);
+}
+
+void CarMaintenance::repairStrutBars() {
+    for (int w = 1; w <= static_cast<int>(kWheelCount); ++w) {
+        for (std::int32_t field : kStrutDamageFields) {
+            session_.memory().writeFloat(wheelField(session_.map(), session_.place(), w, field), 0.0F);
+        }
+    }
+}
+
+void CarMaintenance::repairDampers() {
+    for (int w = 1; w <= static_cast<int>(kWheelCount); ++w) {
+        session_.memory().writeFloat(wheelField(session_.map(), session_.place(), w, DamperDamageOffset), 0.0F);
+    }
+}
+
+void CarMaintenance::cleanTyres() {
+    for (int w = 1; w <= static_cast<int>(kWheelCount); ++w) {
+        for (int node = 0; node < tyre_node::kNodeCount; ++node) {
+            session_.memory().writeFloat(
+                tyreNodeField(session_.map(), session_.place(), w, node, tyre_node::TyreDirtOffset), 0.0F);
+        }
+    }
+}
+
+void CarMaintenance::snapshotTyres() {
+    const GameMemory& memory = session_.memory();
+    for (std::size_t w = 0; w < kWheelCount; ++w) {
+        WheelTyres& tyres = snapshot_[w];
+        const int wheel = static_cast<int>(w) + 1;
+        for (std::size_t node = 0; node < kTyreNodes; ++node) {
+            const int n = static_cast<int>(node);
+            for (std::size_t t = 0; t < kTyreTemperatureFields.size(); ++t) {
+                tyres.temperatures[node * kTyreTemperatureFields.size() + t] = memory.readFloat(
+                    tyreNodeField(session_.map(), session_.place(), wheel, n, kTyreTemperatureFields[t]));
+            }
+            for (std::size_t v = 0; v < kTyreWearFields.size(); ++v) {
+                tyres.wear[node * kTyreWearFields.size() + v] =
+                    memory.readFloat(tyreNodeField(session_.map(), session_.place(), wheel, n, kTyreWearFields[v]));
+            }
+        }
+    }
+    snapshotSource_ = currentGameInstance(session_, attachmentId_);
+}
+
+void CarMaintenance::restoreTyres() {
+    const std::optional<GameInstance> now = currentGameInstance(session_, attachmentId_);
+    if (!now) return;
+    if (snapshotSource_ != now) {
+        snapshotTyres();
+        return;
+    }
+    const GameMemory& memory = session_.memory();
+    for (std::size_t w = 0; w < kWheelCount; ++w) {
+        const WheelTyres& tyres = snapshot_[w];
+        const int wheel = static_cast<int>(w) + 1;
+        for (std::size_t node = 0; node < kTyreNodes; ++node) {
+            const int n = static_cast<int>(node);
+            for (std::size_t t = 0; t < kTyreTemperatureFields.size(); ++t) {
+                memory.writeFloat(tyreNodeField(session_.map(), session_.place(), wheel, n, kTyreTemperatureFields[t]),
+                                  tyres.temperatures[node * kTyreTemperatureFields.size() + t]);
+            }
+            for (std::size_t v = 0; v < kTyreWearFields.size(); ++v) {
+                memory.writeFloat(tyreNodeField(session_.map(), session_.place(), wheel, n, kTyreWearFields[v]),
+                                  tyres.wear[node * kTyreWearFields.size() + v]);
+            }
+        }
+    }
+}
+
+void CarMaintenance::changeTyreTemperature(float delta) {
+    if (!session_.isOnTrack()) return;
+    snapshotTyres();
+    for (WheelTyres& tyres : snapshot_) {
+        for (float& temperature : tyres.temperatures) temperature += delta;
+    }
+    restoreTyres();
+}
+
+void CarMaintenance::setMaxSteeringLock(int lock) {
+    if (!session_.isOnTrack()) return;
+    session_.memory().writeByte(steeringLock(session_.map()),
+                                static_cast<std::uint8_t>(static_cast<std::uint32_t>(lock) & 0xFFU));
+}
+
+void CarMaintenance::setCarFrozen(bool on) {
+    const MemoryMap& map = session_.map();
+    const GameMemory& memory = session_.memory();
+    const std::optional<Release> release = session_.mapRelease();
+    const auto sites = freezeSites(map);
+    if (on) {
+        // Learn the game's own code first, but never from a car that is frozen already.
+        FreezeSiteBytes seen{};
+        bool complete = release.has_value();
+        for (std::size_t i = 0; i < sites.size() && complete; ++i) {
+            complete = memory.readInto(sites[i], seen[i]) && !FreezeCarCode::isPatched(seen[i]);
+        }
+        if (complete) freezeCode_.remember(*release, seen);
+        const std::vector<std::uint8_t> nops(kFreezeSiteLength, kFreezeNop);
+        for (const GameLocation& site : sites) memory.writeBytes(site, nops);
+        memory.writeU32(freezeZeroTarget(map), 0);
+        return;
+    }
+    const std::optional<FreezeSiteBytes> own = release ? freezeCode_.ownBytes(*release) : std::nullopt;
+    if (!own) {
+        if (isCarFrozen()) prompter_.showMessage(MessageKind::Warning, unknownCodeText(session_.releaseCode()));
+        return;
+    }
+    for (std::size_t i = 0; i < sites.size(); ++i) memory.writeBytes(sites[i], (*own)[i]);
+}
+
+bool CarMaintenance::isCarFrozen() const {
+    return session_.memory().readByte(absoluteEntry(session_.map().FreezeCarSite1)) == kFreezeNop;
+}
+
+void CarMaintenance::mirrorFreezeCar() {
+    const bool frozen = isCarFrozen();
+    SyncingFromGameScope scope(syncing_);
+    fields_.cFreezeCar.setChecked(frozen);
+}
+
+}  // namespace gw

@@ -1,0 +1,177 @@
+#include "app/app_model.h"
+
+#include "platform/fake/fake_process_list.h"
+#include "support/fake_game.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace gw {
+namespace {
+
+using testing::FakeGameSetup;
+using testing::PlayerState;
+
+class AppModelTest : public ::testing::Test {
+protected:
+    MemoryImage& startGame(ProcessId pid, Release release, const FakeGameSetup& setup = {}) {
+        auto& game = processes.start(pid, "lfs.exe");
+        testing::layOutFakeGame(*game.memory, release, setup);
+        return *game.memory;
+    }
+    std::vector<std::string> panels() const {
+        return {app.panelText(StatusPanel::GameState), app.panelText(StatusPanel::Driver),
+                app.panelText(StatusPanel::Car), app.panelText(StatusPanel::Track),
+                app.panelText(StatusPanel::Player)};
+    }
+    void recordPhases() {
+        for (const auto& [phase, name] : {std::pair{TickPhase::ReleaseRecognised, "release"},
+                                          std::pair{TickPhase::MapSelected, "map"},
+                                          std::pair{TickPhase::StatusRefreshed, "status"},
+                                          std::pair{TickPhase::EveryTick, "every"},
+                                          std::pair{TickPhase::OnTrack, "track"}})
+            app.addTickStep(phase, [this, name = std::string(name)] { steps.push_back(name); });
+    }
+
+    FakeProcessList processes;
+    AppModel app{processes};
+    std::vector<std::string> steps;
+};
+
+TEST_F(AppModelTest, WithoutAGameTheStatusSaysSoAndTheOtherPanelsAreEmpty) {
+    app.supervisorTick();
+    EXPECT_FALSE(app.running());
+    EXPECT_EQ(panels(), (std::vector<std::string>{"LFS is NOT running!", "", "", "", ""}));
+    EXPECT_FALSE(app.mapSelected());
+    EXPECT_EQ(app.statusHint(), "");
+}
+
+TEST_F(AppModelTest, AGameOnTrackFillsEveryPanelAndThePlayerPlace) {
+    startGame(4242, Release::R7D, FakeGameSetup{}.withSlot(3));
+    app.supervisorTick();
+    EXPECT_TRUE(app.running());
+    EXPECT_EQ(panels(), (std::vector<std::string>{"LFS 7D is running.", "Driver (GW-01)", "XRG (XR GT)", "BL1",
+                                                  "On track, 12"}));
+    EXPECT_EQ(app.releaseCode(), "7D");
+    EXPECT_TRUE(app.mapSelected());
+    EXPECT_EQ(app.mapRelease(), Release::R7D);
+    EXPECT_EQ(app.map().CarPlateOffset, memoryMapFor(Release::R7D).CarPlateOffset);
+    EXPECT_EQ(app.place().playerSlotOffset, 12);
+    EXPECT_EQ(app.place().wheelCarSlotOffset, 8);
+    EXPECT_EQ(app.strings().Track, "BL1");
+    EXPECT_EQ(app.statusHint(), "pID: 4242, ProcHnd: 100");
+}
+
+TEST_F(AppModelTest, TheSlotPanelLeavesOutTheListStartThatThePlaceIncludes) {
+    startGame(1, Release::R6U, FakeGameSetup{}.withSlot(3));
+    app.supervisorTick();
+    EXPECT_EQ(app.panelText(StatusPanel::Player), "On track, 12");
+    EXPECT_EQ(app.place().playerSlotOffset, 20);
+    EXPECT_EQ(app.place().wheelCarSlotOffset, 0x14);
+}
+
+TEST_F(AppModelTest, PlayerPanelFollowsGarageTrackAndIdle) {
+    MemoryImage& image = startGame(1, Release::R6V);
+    const MemoryMap map = memoryMapFor(Release::R6V);
+    const struct {
+        std::uint8_t garage;
+        std::uint8_t track;
+        const char* text;
+    } cases[] = {{1, 0, "In garage"}, {1, 1, "In garage"}, {0, 1, "On track, 12"}, {0, 0, "Idle"}, {2, 2, "Idle"}};
+    for (const auto& c : cases) {
+        image.pokeByte(*map.InGarageFlagAddress, c.garage);
+        image.pokeByte(*map.OnTrackFlagAddress, c.track);
+        app.supervisorTick();
+        EXPECT_EQ(app.panelText(StatusPanel::Player), c.text) << int{c.garage} << int{c.track};
+    }
+}
+
+TEST_F(AppModelTest, EmptyTextsLeaveTheirPanelsAsTheyWere) {
+    MemoryImage& image = startGame(1, Release::R7A);
+    app.supervisorTick();
+    const MemoryMap map = memoryMapFor(Release::R7A);
+    testing::pokeField(image, *map.TrackAddress, "", 16);
+    testing::pokeField(image, *map.NameAddress, "", 24);
+    testing::pokeField(image, *map.CarCodeAddress, "FBM", 3);
+    testing::pokeField(image, *map.CarAddress, "", 16);
+    app.supervisorTick();
+    EXPECT_EQ(app.panelText(StatusPanel::Track), "BL1");
+    EXPECT_EQ(app.panelText(StatusPanel::Driver), "Driver (GW-01)");
+    EXPECT_EQ(app.panelText(StatusPanel::Car), "FBM ()") << "a filled code shows even with an empty car name";
+    EXPECT_EQ(app.strings().Track, "");
+}
+
+TEST_F(AppModelTest, AnUnknownReleaseChangesOnlyTheStateText) {
+    MemoryImage& image = startGame(1, Release::R7B);
+    recordPhases();
+    app.supervisorTick();
+    steps.clear();
+    image.pokeText(releaseInfo(Release::R7B).probeAddress, "0.7b");
+    app.supervisorTick();
+    EXPECT_EQ(panels(), (std::vector<std::string>{"Unknown LFS version!", "Driver (GW-01)", "XRG (XR GT)", "BL1",
+                                                  "On track, 12"}));
+    EXPECT_EQ(app.releaseCode(), "");
+    EXPECT_TRUE(app.mapSelected()) << "left as it was";
+    EXPECT_EQ(app.mapRelease(), Release::R7B);
+    EXPECT_TRUE(steps.empty()) << "no step of the tick runs without a release";
+}
+
+TEST_F(AppModelTest, StepsRunInTickOrderAndTheMapIsSelectedOncePerAttachment) {
+    MemoryImage& image = startGame(1, Release::R7D);
+    recordPhases();
+    app.supervisorTick();
+    EXPECT_EQ(steps, (std::vector<std::string>{"release", "map", "status", "every", "track"}));
+    steps.clear();
+    testing::setPlayerState(image, memoryMapFor(Release::R7D), PlayerState::Idle);
+    app.supervisorTick();
+    EXPECT_EQ(steps, (std::vector<std::string>{"release", "status", "every"}));
+}
+
+TEST_F(AppModelTest, QuittingClearsThePanelsAndARestartSelectsTheMapAgain) {
+    startGame(1, Release::R7D);
+    recordPhases();
+    app.supervisorTick();
+    processes.end(1);
+    app.supervisorTick();
+    EXPECT_EQ(panels(), (std::vector<std::string>{"LFS is NOT running!", "", "", "", ""}));
+    EXPECT_FALSE(app.mapSelected());
+    EXPECT_EQ(app.statusHint(), "pID: 1, ProcHnd: 100") << "the hint keeps the last game";
+
+    steps.clear();
+    startGame(2, Release::R6T);
+    app.supervisorTick();
+    EXPECT_EQ(steps.at(1), "map");
+    EXPECT_EQ(app.mapRelease(), Release::R6T);
+    EXPECT_EQ(app.panelText(StatusPanel::GameState), "LFS 6T is running.");
+}
+
+TEST_F(AppModelTest, AGameReplacedBetweenTwoTicksGetsTheMapOfItsOwnRelease) {
+    startGame(1, Release::R7D);
+    app.supervisorTick();
+    processes.end(1);
+    startGame(2, Release::R6R, FakeGameSetup{}.withSlot(0));
+    app.supervisorTick();
+    EXPECT_EQ(app.mapRelease(), Release::R6R);
+    EXPECT_EQ(app.place().playerSlotOffset, 8);
+    EXPECT_EQ(app.panelText(StatusPanel::Player), "On track, 0");
+}
+
+TEST_F(AppModelTest, AGameWhoseMemoryIsClosedShowsAsUnknownWithTheReasonInTheHint) {
+    startGame(7, Release::R7D);
+    processes.process(7)->openFailure = "cannot open the memory of process 7: permission denied.";
+    app.supervisorTick();
+    EXPECT_TRUE(app.running());
+    EXPECT_EQ(app.panelText(StatusPanel::GameState), "Unknown LFS version!");
+    EXPECT_FALSE(app.mapSelected());
+    EXPECT_EQ(app.statusHint(), "pID: 7, ProcHnd: 0 (cannot open the memory of process 7: permission denied.)");
+
+    processes.process(7)->openFailure.clear();
+    app.supervisorTick();
+    EXPECT_EQ(app.panelText(StatusPanel::GameState), "LFS 7D is running.");
+    EXPECT_TRUE(app.mapSelected());
+}
+
+}  // namespace
+}  // namespace gw

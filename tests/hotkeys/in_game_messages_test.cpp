@@ -1,0 +1,108 @@
+#include "hotkeys/in_game_messages.h"
+
+#include "platform/fake/fake_game_windows.h"
+#include "tweaks/car_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace gw {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr ProcessId kGamePid = 4242;
+constexpr WindowId kGameWindow = 0x3A00007;
+
+class Messages : public ::testing::Test {
+protected:
+    Messages() {
+        testing::layOutSites(session);
+        windows.windows[kGamePid] = kGameWindow;
+        windows.foreground = kGameWindow;
+        slot = *session.map().ChatShortcutSlot;
+    }
+    std::string slotText() const {
+        const Bytes bytes = session.image.peek(slot, kChatShortcutLength);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    testing::FakeSession session{Release::R6T};
+    FakeGameWindows windows;
+    ManualClock clock;
+    ProcessId pid = kGamePid;
+    InGameMessages messages{session, windows, clock, [this] { return pid; }};
+    GameAddress slot = 0;
+};
+
+TEST(ChatShortcutText, SixtyCharactersAreCutToTheSlot) {
+    const std::string text(60, 'x');
+    const auto slot = chatShortcutText(text);
+    const std::string expected = std::string(kGameMessagePrefix) + std::string(63 - kGameMessagePrefix.size(), 'x');
+    EXPECT_EQ(std::string(slot.begin(), slot.end()), expected);
+}
+
+TEST(ChatShortcutText, OneCharacterIsFilledWithZeros) {
+    const auto slot = chatShortcutText("5");
+    std::string expected = "/echo ^3Gearwick:^2 5";
+    expected.resize(63, '\0');
+    EXPECT_EQ(std::string(slot.begin(), slot.end()), expected);
+}
+
+TEST(ChatShortcutText, TextGoesInTheGamesCodePage) {
+    const auto slot = chatShortcutText("Grüße");
+    EXPECT_EQ(slot[kGameMessagePrefix.size() + 2], 0xFC);  // ü in code page 1252
+    EXPECT_EQ(slot[kGameMessagePrefix.size() + 3], 0xDF);  // ß
+}
+
+TEST_F(Messages, WritesTheSlotSendsTheChordAndClearsAfter100ms) {
+    messages.showGameMessage("Saved position 3");
+    std::string expected = "/echo ^3Gearwick:^2 Saved position 3";
+    expected.resize(63, '\0');
+    EXPECT_EQ(slotText(), expected);
+    ASSERT_EQ(windows.sent.size(), 1U);
+    EXPECT_EQ(windows.sent[0], (std::vector<KeyInput>{{VirtualKey::Control, false},
+                                                      {VirtualKey::F12, false},
+                                                      {VirtualKey::F12, true},
+                                                      {VirtualKey::Control, true}}));
+    EXPECT_EQ(windows.lookups, (std::vector<ProcessId>{kGamePid}));
+
+    clock.advance(Milliseconds(99));
+    EXPECT_EQ(slotText(), expected);
+    clock.advance(Milliseconds(1));
+    EXPECT_EQ(slotText(), std::string(63, '\0'));
+}
+
+TEST_F(Messages, DroppedWithoutAGameWindowInFront) {
+    messages.showGameMessage("");
+    windows.foreground = 0x500001;  // our own window
+    messages.showGameMessage("Use only on track.");
+    windows.foreground = kGameWindow;
+    pid = 0;  // no game found since start
+    messages.showGameMessage("Use only on track.");
+    pid = 999;  // a process without a window
+    messages.showGameMessage("Use only on track.");
+    EXPECT_TRUE(session.image.writes().empty());
+    EXPECT_TRUE(windows.sent.empty());
+    EXPECT_EQ(clock.pendingCount(), 0U);
+}
+
+TEST_F(Messages, FailedSlotWriteStillSendsTheChord) {
+    session.image.unmap(slot & ~0xFFFU);
+    messages.showGameMessage("Warming tyres...");
+    EXPECT_EQ(windows.sent.size(), 1U);
+    EXPECT_EQ(clock.pendingCount(), 1U);
+}
+
+TEST_F(Messages, LaterMessageReadsTheCaptionWhenDue) {
+    std::string caption = "Max HP: 0";
+    messages.showGameMessageLater(Milliseconds(1000), [&] { return caption; });
+    caption = "Max HP: 182.5";
+    clock.advance(Milliseconds(1000));
+    EXPECT_EQ(slotText().substr(0, 33), "/echo ^3Gearwick:^2 Max HP: 182.5");
+}
+
+}  // namespace
+}  // namespace gw

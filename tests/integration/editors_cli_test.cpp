@@ -1,0 +1,179 @@
+// gearwick-cli read and write against gearwick-sim: every page reads on a 0.6 and a 0.7 release, a file
+// written and read back comes back as it was (edits included), and the on-track page refuses to write
+// while the player is not on track, leaving the game as it was.
+#include "game/game_link.h"
+#include "game/locations.h"
+#include "game/release.h"
+#include "platform/linux/procfs_process_list.h"
+#include "support/child_process.h"
+#include "support/sim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramResult;
+using testing::runProgram;
+using testing::SimProcess;
+
+ProgramResult cli(const SimProcess& sim, std::vector<std::string> args) {
+    args.push_back("--pid");
+    args.push_back(sim.pidText());
+    return runProgram(GW_CLI_PATH, args);
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void spit(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// Replaces the value of `key` (the first line starting "key=") in an INI text.
+std::string withValue(std::string text, const std::string& key, const std::string& value) {
+    const std::string head = "\n" + key + "=";
+    const auto at = text.find(head);
+    if (at == std::string::npos) return text;
+    const auto end = text.find_first_of("\r\n", at + head.size());
+    return text.replace(at + head.size(), end - at - head.size(), value);
+}
+
+class EditorsCli : public ::testing::TestWithParam<Release> {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("gw-editors-cli-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    std::string code() const { return std::string(releaseInfo(GetParam()).code); }
+
+    fs::path folder;
+};
+
+TEST_P(EditorsCli, ReadsEveryPage) {
+    SimProcess sim({"--release", code(), "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    const std::vector<std::pair<std::string, std::string>> pages = {{"cartypes", "[CarType]"},
+                                                                    {"engine", "[Engine]"},
+                                                                    {"ontrack", "[OnTrack]"},
+                                                                    {"demo-engines", "[DemoEngine]"},
+                                                                    {"demo-wheels", "[DemoWheels]"}};
+    for (const auto& [page, section] : pages) {
+        const ProgramResult result = cli(sim, {"read", page});
+        EXPECT_EQ(result.exitCode, 0) << page << ": " << result.err;
+        EXPECT_EQ(result.out.rfind(section, 0), 0U) << page;
+    }
+    const fs::path file = folder / ("all.gw" + code() + "all");
+    const ProgramResult all = cli(sim, {"read", "all", "-o", file.string()});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    const std::string text = slurp(file);
+    for (const auto& [page, section] : pages) EXPECT_NE(text.find(section), std::string::npos) << section;
+    EXPECT_NE(text.find("Skidmarks="), std::string::npos);
+}
+
+// The file comes back exactly, with the edits the game took.
+TEST_P(EditorsCli, WriteThenReadGivesTheFileBack) {
+    SimProcess sim({"--release", code(), "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    const fs::path before = folder / "before.ini";
+    ASSERT_EQ(cli(sim, {"read", "all", "-o", before.string()}).exitCode, 0);
+
+    std::string edited = slurp(before);
+    edited = withValue(edited, "seRedline", "7500");
+    edited = withValue(edited, "seGears", "5");
+    edited = withValue(edited, "seIdle3", "1200");
+    edited = withValue(edited, "seDemoFBMRedline", "9000");
+    edited = withValue(edited, "Skidmarks", "2");
+    ASSERT_NE(edited, slurp(before));
+    const fs::path file = folder / "edited.ini";
+    spit(file, edited);
+
+    const ProgramResult written = cli(sim, {"write", "all", file.string()});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    const fs::path after = folder / "after.ini";
+    ASSERT_EQ(cli(sim, {"read", "all", "-o", after.string()}).exitCode, 0);
+    EXPECT_EQ(slurp(after), edited);
+
+    // One page on its own: the engine section goes in and comes out unchanged.
+    const ProgramResult engine = cli(sim, {"read", "engine"});
+    ASSERT_EQ(engine.exitCode, 0);
+    const fs::path engineFile = folder / "engine.ini";
+    spit(engineFile, withValue(engine.out, "seCylinders", "3"));
+    ASSERT_EQ(cli(sim, {"write", "engine", engineFile.string()}).exitCode, 0);
+    EXPECT_EQ(cli(sim, {"read", "engine"}).out, withValue(engine.out, "seCylinders", "3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, EditorsCli, ::testing::Values(Release::R6U, Release::R7D),
+                         [](const auto& info) { return std::string(releaseInfo(info.param).code); });
+
+// The player's car, its wheels and the gravity, straight from the simulator's memory.
+std::vector<std::uint8_t> playerCarMemory(const SimProcess& sim, Release release, int slot) {
+    ProcfsProcessList processes;
+    GameLink link(processes);
+    link.restrictTo(static_cast<ProcessId>(sim.pid()));
+    link.discover();
+    const MemoryMap map = memoryMapFor(release);
+    const PlayerPlace place{static_cast<std::int32_t>(*map.CarListStart) + 4 * slot,
+                            static_cast<std::int32_t>(*map.WheelCarSlotOffset)};
+    std::vector<std::uint8_t> out = link.memory().readBytes(playerCarField(map, place, MapEntry{0}), 0x1C00);
+    const auto wheels = link.memory().readBytes(wheelField(map, place, 1, 0), 0x1C40);
+    out.insert(out.end(), wheels.begin(), wheels.end());
+    const auto pull = link.memory().readBytes(gravity(map), 4);
+    out.insert(out.end(), pull.begin(), pull.end());
+    return out;
+}
+
+TEST(EditorsCliIdle, WriteOnTrackWhileIdleSaysWhyAndChangesNothing) {
+    const fs::path file = fs::temp_directory_path() / ("gw-editors-idle-" + std::to_string(getpid()) + ".ini");
+    {
+        SimProcess onTrack({"--release", "7A", "--state", "track"});
+        ASSERT_TRUE(onTrack.ready());
+        const ProgramResult read = cli(onTrack, {"read", "ontrack", "-o", file.string()});
+        ASSERT_EQ(read.exitCode, 0) << read.err;
+        spit(file, withValue(slurp(file), "seGears", "2"));
+    }
+    SimProcess sim({"--release", "7A", "--state", "idle"});
+    ASSERT_TRUE(sim.ready());
+    const auto before = playerCarMemory(sim, Release::R7A, 3);
+    ASSERT_FALSE(before.empty());
+
+    const ProgramResult result = cli(sim, {"write", "ontrack", file.string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "You must be on track.\n");
+    EXPECT_EQ(playerCarMemory(sim, Release::R7A, 3), before);
+
+    const ProgramResult engine = cli(sim, {"read", "engine"});
+    EXPECT_EQ(engine.exitCode, 1);
+    EXPECT_EQ(engine.err, "You must be on track or in the garage.\n");
+    EXPECT_TRUE(engine.out.empty());
+    fs::remove(file);
+}
+
+TEST(EditorsCliIdle, UsageErrors) {
+    SimProcess sim({"--release", "6R", "--state", "garage"});
+    ASSERT_TRUE(sim.ready());
+    EXPECT_EQ(cli(sim, {"read", "wheels"}).exitCode, 2);
+    EXPECT_EQ(cli(sim, {"read"}).exitCode, 2);
+    EXPECT_EQ(cli(sim, {"write", "engine"}).exitCode, 2);
+    EXPECT_EQ(cli(sim, {"read", "engine", "-o"}).exitCode, 2);
+    // In the garage the engine page reads; a missing file to write is a failure, not a usage error.
+    EXPECT_EQ(cli(sim, {"read", "engine"}).exitCode, 0);
+    EXPECT_EQ(cli(sim, {"write", "engine", "/nonexistent/gw.ini"}).exitCode, 1);
+}
+
+}  // namespace
+}  // namespace gw

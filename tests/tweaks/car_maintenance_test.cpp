@@ -1,0 +1,290 @@
+#include "tweaks/car_maintenance.h"
+
+#include "platform/fake/recording_prompter.h"
+#include "tweaks/car_memory.h"
+#include "tweaks/patch_toggles.h"
+#include "tweaks/upkeep_tick.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gw {
+namespace {
+
+using testing::FakeSession;
+using testing::kPlayerCar;
+using testing::wheelAddress;
+using Bytes = std::vector<std::uint8_t>;
+
+class RecordingMessenger : public GameMessenger {
+public:
+    void showGameMessage(std::string_view text) override { shown.emplace_back(text); }
+    std::vector<std::string> shown;
+};
+
+GameAddress nodeAddress(const FakeSession& session, int wheel, int node, std::int32_t field) {
+    return wheelAddress(session, wheel) + static_cast<GameAddress>(field + 48 * node);
+}
+
+// Distinct values per wheel, node and field, so that a value written to the wrong place shows.
+float tyreValue(int wheel, int node, std::int32_t field) {
+    return static_cast<float>(wheel * 10000 + node * 100 + field);
+}
+
+void fillTyres(FakeSession& session, float shift) {
+    for (int w = 1; w <= 4; ++w) {
+        for (int n = 0; n < 16; ++n) {
+            for (std::int32_t f : kTyreTemperatureFields) {
+                session.image.pokeFloat(nodeAddress(session, w, n, f), tyreValue(w, n, f) + shift);
+            }
+            for (std::int32_t f : kTyreWearFields) {
+                session.image.pokeFloat(nodeAddress(session, w, n, f), tyreValue(w, n, f) + shift);
+            }
+        }
+    }
+}
+
+class Maintenance : public ::testing::Test {
+protected:
+    explicit Maintenance(Release release = Release::R7D) : session(release) {
+        testing::layOutCars(session);
+        testing::layOutSites(session);
+    }
+
+    FakeSession session;
+    TweakFields fields;
+    SyncingFromGame syncing;
+    RecordingMessenger messages;
+    RecordingPrompter prompter;
+    FreezeCarCode freezeCode;
+    std::uint64_t attachment = 1;
+    CarMaintenance maintenance{session, fields, syncing, messages, prompter, freezeCode, [this] { return attachment; }};
+    PatchToggles toggles{session, fields, syncing};
+};
+
+TEST_F(Maintenance, FreezingTyresRestoresEachWheelFromItsOwnSnapshot) {
+    fillTyres(session, 0.0F);
+    fields.cFreezeTyres.setChecked(true);
+    EXPECT_EQ(messages.shown, (std::vector<std::string>{"Tyre temp frozen!"}));
+
+    fillTyres(session, 7.0F);  // the game moves on
+    session.image.clearWrites();
+    runOnTrackUpkeep(session, fields, toggles, maintenance);
+    for (int w = 1; w <= 4; ++w) {
+        for (int n : {0, 15}) {
+            for (std::int32_t f : {tyre_node::TyreTempOffset1, tyre_node::TyreTempOffset5, tyre_node::TyreWearOffset3}) {
+                EXPECT_EQ(session.image.peekFloat(nodeAddress(session, w, n, f)), tyreValue(w, n, f))
+                    << "wheel " << w << " node " << n << " field " << f;
+            }
+        }
+    }
+    // Within a node: the five temperatures, then the three wear values.
+    const auto& writes = session.image.writes();
+    ASSERT_EQ(writes.size(), 4U * 16U * 8U);
+    const std::vector<std::int32_t> order = {0x48, 0x54, 0x60, 0x68, 0x6C, 0x44, 0x50, 0x5C};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(writes[i].address, nodeAddress(session, 1, 0, order[i]));
+    }
+
+    fields.cFreezeTyres.setChecked(false);
+    EXPECT_EQ(messages.shown.back(), "Tyre temp normal.");
+}
+
+TEST_F(Maintenance, WarmingWithFreezeCheckedStaysWarm) {
+    fillTyres(session, 0.0F);
+    fields.cFreezeTyres.setChecked(true);
+    maintenance.changeTyreTemperature(1000.0F);
+    const GameAddress temp = nodeAddress(session, 2, 3, tyre_node::TyreTempOffset2);
+    const GameAddress wear = nodeAddress(session, 2, 3, tyre_node::TyreWearOffset2);
+    EXPECT_EQ(session.image.peekFloat(temp), tyreValue(2, 3, tyre_node::TyreTempOffset2) + 1000.0F);
+    EXPECT_EQ(session.image.peekFloat(wear), tyreValue(2, 3, tyre_node::TyreWearOffset2));
+
+    session.image.pokeFloat(temp, 20.0F);  // the tyre cools in the game
+    runOnTrackUpkeep(session, fields, toggles, maintenance);
+    EXPECT_EQ(session.image.peekFloat(temp), tyreValue(2, 3, tyre_node::TyreTempOffset2) + 1000.0F);
+}
+
+TEST_F(Maintenance, TyreTemperatureAndSteeringLockOnlyOnTrack) {
+    fillTyres(session, 0.0F);
+    session.setOnTrack(false);
+    session.image.clearWrites();
+    maintenance.changeTyreTemperature(-1000.0F);
+    maintenance.setMaxSteeringLock(250);
+    EXPECT_FALSE(runOnTrackUpkeep(session, fields, toggles, maintenance));
+    EXPECT_TRUE(session.image.writes().empty());
+
+    session.setOnTrack(true);
+    fields.veSteeringLock.setValue(250);
+    maintenance.setMaxLockClick();
+    EXPECT_EQ(session.image.peekByte(testing::kSteeringObject + 0x150), 0xFA);
+}
+
+TEST_F(Maintenance, SnapshotOfAnotherGameIsNeverWritten) {
+    fillTyres(session, 0.0F);
+    fields.cFreezeTyres.setChecked(true);
+    attachment = 2;  // the game was restarted
+    fillTyres(session, 5.0F);
+    session.image.clearWrites();
+    maintenance.restoreTyres();
+    EXPECT_TRUE(session.image.writes().empty());
+    // From now on the tyres freeze where the new game has them.
+    session.image.pokeFloat(nodeAddress(session, 1, 0, tyre_node::TyreTempOffset1), 0.0F);
+    maintenance.restoreTyres();
+    EXPECT_EQ(session.image.peekFloat(nodeAddress(session, 1, 0, tyre_node::TyreTempOffset1)),
+              tyreValue(1, 0, tyre_node::TyreTempOffset1) + 5.0F);
+}
+
+TEST_F(Maintenance, RepairsAndCleaningZeroTheirValues) {
+    const MemoryMap& map = session.map();
+    session.image.pokeFloat(kPlayerCar + *map.ClutchWearOffset, 0.8F);
+    for (int w = 1; w <= 4; ++w) {
+        for (GameAddress f : {0x41CU, 0x420U, 0x424U}) session.image.pokeFloat(wheelAddress(session, w) + f, 0.5F);
+        for (int n = 0; n < 16; ++n) session.image.pokeFloat(nodeAddress(session, w, n, tyre_node::TyreDirtOffset), 3.0F);
+    }
+    for (CheckField* box : {&fields.cRepairClutch, &fields.cRepairStrutBars, &fields.cRepairDampers, &fields.cCleanTyres}) {
+        box->setChecked(true);
+    }
+    EXPECT_TRUE(runOnTrackUpkeep(session, fields, toggles, maintenance));
+    EXPECT_EQ(session.image.peekFloat(kPlayerCar + *map.ClutchWearOffset), 0.0F);
+    for (int w = 1; w <= 4; ++w) {
+        for (GameAddress f : {0x41CU, 0x420U, 0x424U}) EXPECT_EQ(session.image.peekFloat(wheelAddress(session, w) + f), 0.0F);
+        for (int n = 0; n < 16; ++n) {
+            EXPECT_EQ(session.image.peekFloat(nodeAddress(session, w, n, tyre_node::TyreDirtOffset)), 0.0F);
+        }
+    }
+}
+
+// The freeze-car sites hold these bytes as the game's own code in the tests.
+const Bytes kOwn1 = {0xD9, 0x46, 0x08, 0xD8, 0x4E, 0x10};
+const Bytes kOwn2 = {0x89, 0x86, 0xA0, 0x00, 0x00, 0x00};
+const Bytes kOwn3 = {0xC7, 0x05, 0x10, 0x20, 0x30, 0x40};
+const Bytes kNops(6, 0x90);
+
+struct FreezeSites {
+    GameAddress site1, site2, site3, zero;
+};
+
+FreezeSites sitesOf(const FakeSession& session) {
+    const MemoryMap& map = session.map();
+    const GameAddress zero = map.FreezeCarZeroOffset ? testing::kFreezeZeroObject + *map.FreezeCarZeroOffset
+                                                     : *map.FreezeCarZeroBase;
+    return {*map.FreezeCarSite1, *map.FreezeCarSite2, *map.FreezeCarSite3, zero};
+}
+
+void pokeOwnCode(FakeSession& session) {
+    const FreezeSites s = sitesOf(session);
+    session.image.poke(s.site1, kOwn1);
+    session.image.poke(s.site2, kOwn2);
+    session.image.poke(s.site3, kOwn3);
+}
+
+class FreezeCar : public Maintenance, public ::testing::WithParamInterface<Release> {
+protected:
+    FreezeCar() : Maintenance(GetParam()) { pokeOwnCode(session); }
+};
+
+TEST_P(FreezeCar, FreezeThenUnfreezeLeavesTheGamesOwnCode) {
+    const FreezeSites s = sitesOf(session);
+    session.image.pokeU32(s.zero, 0x12345678);
+    fields.cFreezeCar.setChecked(true);
+    EXPECT_TRUE(maintenance.isCarFrozen());
+    EXPECT_EQ(session.image.peek(s.site1, 6), kNops);
+    EXPECT_EQ(session.image.peek(s.site2, 6), kNops);
+    EXPECT_EQ(session.image.peek(s.site3, 6), kNops);
+    EXPECT_EQ(session.image.peekU32(s.zero), 0U);
+
+    // Freezing a frozen car must not take the patch for the game's code.
+    maintenance.setCarFrozen(true);
+    session.image.clearWrites();
+    fields.cFreezeCar.setChecked(false);
+    EXPECT_EQ(session.image.peek(s.site1, 6), kOwn1);
+    EXPECT_EQ(session.image.peek(s.site2, 6), kOwn2);
+    EXPECT_EQ(session.image.peek(s.site3, 6), kOwn3);
+    ASSERT_EQ(session.image.writes().size(), 3U);
+    EXPECT_EQ(session.image.writes()[0].address, s.site1);
+    EXPECT_FALSE(maintenance.isCarFrozen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, FreezeCar, ::testing::ValuesIn(kReleases),
+                         [](const auto& info) { return std::string(releaseInfo(info.param).code); });
+
+class FreezeCarKept : public ::testing::Test {
+protected:
+    FreezeCarKept() {
+        testing::layOutCars(session);
+        testing::layOutSites(session);
+        pokeOwnCode(session);
+        folder = std::filesystem::temp_directory_path() /
+                 ("gw-freeze-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+    }
+    ~FreezeCarKept() override { std::filesystem::remove_all(folder); }
+
+    FakeSession session{Release::R7B};
+    TweakFields fields;
+    SyncingFromGame syncing;
+    RecordingMessenger messages;
+    RecordingPrompter prompter;
+    std::filesystem::path folder;
+};
+
+TEST_F(FreezeCarKept, UnfreezingWorksAfterARestartOfTheProgram) {
+    {
+        FreezeCarCode code(folder / kFreezeCarCodeFileName);
+        CarMaintenance first(session, fields, syncing, messages, prompter, code);
+        first.setCarFrozen(true);
+    }
+    FreezeCarCode code(folder / kFreezeCarCodeFileName);
+    CarMaintenance second(session, fields, syncing, messages, prompter, code);
+    ASSERT_TRUE(second.isCarFrozen());
+    second.setCarFrozen(false);
+    EXPECT_EQ(session.image.peek(*session.map().FreezeCarSite2, 6), kOwn2);
+    EXPECT_TRUE(prompter.calls().empty());
+}
+
+TEST_F(FreezeCarKept, UnknownOwnCodeWritesNothingAndSaysSo) {
+    FreezeCarCode code(folder / kFreezeCarCodeFileName);
+    {
+        // Code seen on another release is not this release's code.
+        FakeSession other(Release::R7D);
+        testing::layOutCars(other);
+        testing::layOutSites(other);
+        pokeOwnCode(other);
+        CarMaintenance onOther(other, fields, syncing, messages, prompter, code);
+        onOther.setCarFrozen(true);
+    }
+    session.image.poke(*session.map().FreezeCarSite1, kNops);  // frozen by an earlier run
+    session.image.poke(*session.map().FreezeCarSite2, kNops);
+    session.image.poke(*session.map().FreezeCarSite3, kNops);
+    CarMaintenance maintenance(session, fields, syncing, messages, prompter, code);
+    maintenance.setCarFrozen(true);
+    session.image.clearWrites();
+    maintenance.setCarFrozen(false);
+    EXPECT_TRUE(session.image.writes().empty());
+    ASSERT_EQ(prompter.messages().size(), 1U);
+    EXPECT_EQ(prompter.messages()[0].messageKind, MessageKind::Warning);
+    EXPECT_NE(prompter.messages()[0].text.find("7B"), std::string::npos);
+}
+
+TEST_F(FreezeCarKept, BoxActsOnlyOnTrackOrInGarageAndNotWhileMirroring) {
+    FreezeCarCode code;
+    CarMaintenance maintenance(session, fields, syncing, messages, prompter, code);
+    session.setOnTrack(false);
+    fields.cFreezeCar.setChecked(true);
+    EXPECT_TRUE(session.image.writes().empty());
+    fields.cFreezeCar.setChecked(false);
+
+    session.setInGarage(true);
+    session.image.poke(*session.map().FreezeCarSite1, kNops);
+    maintenance.mirrorFreezeCar();
+    EXPECT_TRUE(fields.cFreezeCar.checked());
+    EXPECT_FALSE(syncing.active);
+    EXPECT_TRUE(session.image.writes().empty());
+}
+
+}  // namespace
+}  // namespace gw
