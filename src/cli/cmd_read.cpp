@@ -26,7 +26,7 @@ int runRead(CommandContext& context) {
     }
     if (!context.app.running()) {
         context.err << editor_text::kNotRunning << '\n';
-        return kExitNoGame;
+        return kExitFailed;
     }
     if (const int status = requireGame(context); status != kExitOk) return status;
 
@@ -62,7 +62,7 @@ const CommandRegistration registration{{
     "stdout.\n"
     "The engine page needs the player on track or in the garage, the on-track page on track; otherwise\n"
     "it says \"You must be on track or in the garage.\" or \"You must be on track.\" and exits 1 (with all,\n"
-    "the other pages are still read and saved). Without a game it says \"LFS is not running.\" and exits 3;\n"
+    "the other pages are still read and saved). Without a game it says \"LFS is not running.\" and exits 1;\n"
     "with an unknown release it exits 4.",
     runRead,
 }};

@@ -23,7 +23,7 @@ int runWrite(CommandContext& context) {
     const std::filesystem::path file = context.args[1];
     if (!context.app.running()) {
         context.err << editor_text::kNotRunning << '\n';
-        return kExitNoGame;
+        return kExitFailed;
     }
     if (const int status = requireGame(context); status != kExitOk) return status;
 
@@ -53,7 +53,7 @@ const CommandRegistration registration{{
     "The engine page needs the player on track or in the garage, the on-track page on track; otherwise\n"
     "it says \"You must be on track or in the garage.\" or \"You must be on track.\", writes nothing and\n"
     "exits 1 (with all, the other pages are still written). A file that cannot be loaded exits 1 with\n"
-    "the reason. Without a game it says \"LFS is not running.\" and exits 3; with an unknown release\n"
+    "the reason. Without a game it says \"LFS is not running.\" and exits 1; with an unknown release\n"
     "it exits 4.",
     runWrite,
 }};
