@@ -1,0 +1,89 @@
+#include "ui/demo_simulator.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace gw {
+
+QString findSimulator(const QString& applicationFolder) {
+    const QString name = QStringLiteral("gearwick-sim");
+    const QDir here(applicationFolder);
+    for (const QString& candidate : {here.filePath(name), here.filePath(QStringLiteral("../") + name)}) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable()) return info.canonicalFilePath();
+    }
+    return QStandardPaths::findExecutable(name);
+}
+
+QList<QStringList> demoArguments() {
+    const QStringList base = {QStringLiteral("--release"), QStringLiteral("7D"), QStringLiteral("--state"),
+                              QStringLiteral("track")};
+    return {base + QStringList{QStringLiteral("--drive"), QStringLiteral("dyno")}, base};
+}
+
+DemoSimulator::~DemoSimulator() { stop(); }
+
+std::optional<qint64> DemoSimulator::start(const QString& program, const QList<QStringList>& argumentChoices,
+                                           int readyTimeoutMs) {
+    for (const QStringList& arguments : argumentChoices) {
+        if (auto pid = startOnce(program, arguments, readyTimeoutMs)) return pid;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> DemoSimulator::startOnce(const QString& program, const QStringList& arguments,
+                                               int readyTimeoutMs) {
+    stop();
+    process_.setProgram(program);
+    process_.setArguments(arguments);
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.setStandardErrorFile(QProcess::nullDevice());
+    process_.start();
+    if (!process_.waitForStarted(readyTimeoutMs)) {
+        error_ = process_.errorString();
+        return std::nullopt;
+    }
+    const QDeadlineTimer deadline(readyTimeoutMs);
+    while (!deadline.hasExpired()) {
+        while (process_.canReadLine()) {
+            const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+            if (line.startsWith(QStringLiteral("ready "))) {
+                bool ok = false;
+                const qint64 pid = line.mid(6).trimmed().toLongLong(&ok);
+                if (ok) {
+                    error_.clear();
+                    // Nobody reads the simulator's chatter after this; keep it from piling up.
+                    if (!draining_) {
+                        draining_ = true;
+                        QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_,
+                                         [this] { process_.readAllStandardOutput(); });
+                    }
+                    return pid;
+                }
+            }
+        }
+        if (process_.state() == QProcess::NotRunning) break;
+        process_.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    error_ = process_.state() == QProcess::NotRunning
+                 ? QStringLiteral("the simulator ended before it was ready")
+                 : QStringLiteral("the simulator did not report ready in time");
+    stop();
+    return std::nullopt;
+}
+
+void DemoSimulator::stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    // Asked first, so it can leave in its own way; a simulator that does not listen is ended.
+    process_.write("quit\n");
+    if (process_.waitForFinished(1000)) return;
+    process_.terminate();
+    if (!process_.waitForFinished(2000)) {
+        process_.kill();
+        process_.waitForFinished(2000);
+    }
+}
+
+}  // namespace gw

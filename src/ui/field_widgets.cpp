@@ -1,0 +1,394 @@
+#include "ui/field_widgets.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <limits>
+
+namespace gw {
+
+QString toQt(const std::string& text) { return QString::fromStdString(text); }
+
+QString toQtLines(std::string_view text) {
+    QString out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return out;
+}
+
+void followCommonState(QWidget& widget, const Field& field, FieldChange change) {
+    switch (change) {
+        case FieldChange::Enabled:
+            widget.setEnabled(field.enabled());
+            break;
+        case FieldChange::Visible:
+            widget.setHidden(!field.visible());
+            break;
+        case FieldChange::Text:
+            widget.setToolTip(toQtLines(field.hint()));
+            break;
+        default:
+            break;
+    }
+}
+
+namespace {
+
+void applyAllCommon(QWidget& widget, const Field& field) {
+    widget.setObjectName(toQt(field.name()));
+    for (FieldChange change : {FieldChange::Enabled, FieldChange::Visible, FieldChange::Text}) {
+        followCommonState(widget, field, change);
+    }
+}
+
+// A user cannot change a read-only check box or list; it still shows what code puts there.
+void setUserInputBlocked(QWidget& widget, bool blocked) {
+    widget.setAttribute(Qt::WA_TransparentForMouseEvents, blocked);
+    widget.setFocusPolicy(blocked ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+FloatEdit::FloatEdit(FloatField& field, QWidget* parent) : QLineEdit(parent), field_(field) {
+    // Partial input must stay typeable ("-", "1.", ","); the field decides on commit.
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(R"(\s*[-+]?\d*([.,]\d*)?\s*)")), this));
+    // The limit is on typing only (keyPressEvent): a value from the game or a file is shown whole.
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setText(toQt(field.text()));
+    setReadOnly(field.readOnly());
+    applyAllCommon(*this, field);
+    connect(this, &QLineEdit::editingFinished, this, &FloatEdit::commit);
+    observer_ = ScopedObserver(field, [this](Field&, FieldChange change) { onFieldChange(change); });
+}
+
+void FloatEdit::commit() {
+    if (isReadOnly()) return;
+    const std::string typed = text().toStdString();
+    if (typed != field_.text()) field_.setText(typed);
+    // Rounding may leave the value as it was, which tells no observer: show it here.
+    const QSignalBlocker block(this);
+    setText(toQt(field_.text()));
+}
+
+void FloatEdit::keyPressEvent(QKeyEvent* event) {
+    const int limit = field_.maxLength();
+    const QString typed = event->text();
+    if (limit > 0 && !typed.isEmpty() && typed.at(0).isPrint() &&
+        text().size() - selectedText().size() + typed.size() > limit) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void FloatEdit::takeTypedText() {
+    if (isReadOnly()) return;
+    const std::string typed = text().toStdString();
+    if (typed == field_.text()) return;
+    keepTyping_ = true;
+    field_.setText(typed);
+    keepTyping_ = false;
+}
+
+void FloatEdit::onFieldChange(FieldChange change) {
+    const QSignalBlocker block(this);
+    switch (change) {
+        case FieldChange::Value:
+        case FieldChange::Range:
+            if (!keepTyping_) setText(toQt(field_.text()));
+            break;
+        case FieldChange::ReadOnly:
+            setReadOnly(field_.readOnly());
+            break;
+        default:
+            followCommonState(*this, field_, change);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+IntSpin::IntSpin(IntField& field, QWidget* parent) : QSpinBox(parent), field_(field) {
+    setKeyboardTracking(false);
+    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setSingleStep(field.step());
+    if (field.maxLength() > 0) lineEdit()->setMaxLength(field.maxLength());
+    applyRange();
+    setValue(field.value());
+    setReadOnly(field.readOnly());
+    applyAllCommon(*this, field);
+    connect(this, &QSpinBox::valueChanged, this, [this](int value) {
+        field_.setValue(value);
+        if (field_.value() != value) {
+            const QSignalBlocker block(this);
+            setValue(field_.value());
+        }
+    });
+    observer_ = ScopedObserver(field, [this](Field&, FieldChange change) { onFieldChange(change); });
+}
+
+void IntSpin::applyRange() {
+    const QSignalBlocker block(this);
+    // A lower bound of 0 does not clamp what the field holds, so the box must be able to show it.
+    const auto& low = field_.minimum();
+    const int lowest = (low && *low != 0) ? *low : std::numeric_limits<int>::min();
+    setRange(lowest, field_.maximum().value_or(std::numeric_limits<int>::max()));
+    setValue(field_.value());
+}
+
+void IntSpin::stepBy(int steps) {
+    const std::int64_t target =
+        static_cast<std::int64_t>(value()) + static_cast<std::int64_t>(steps) * singleStep();
+    const int shownLow = field_.minimum().value_or(std::numeric_limits<int>::min());
+    if (steps < 0 && target < shownLow) {
+        if (value() > shownLow) setValue(shownLow);
+        return;
+    }
+    QSpinBox::stepBy(steps);
+}
+
+void IntSpin::onFieldChange(FieldChange change) {
+    const QSignalBlocker block(this);
+    switch (change) {
+        case FieldChange::Value:
+            setValue(field_.value());
+            break;
+        case FieldChange::Range:
+            applyRange();
+            break;
+        case FieldChange::ReadOnly:
+            setReadOnly(field_.readOnly());
+            break;
+        default:
+            followCommonState(*this, field_, change);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ChoiceCombo::ChoiceCombo(ChoiceField& field, QWidget* parent) : QComboBox(parent), field_(field) {
+    for (const std::string& item : field.items()) addItem(toQt(item));
+    setCurrentIndex(field.index());
+    setUserInputBlocked(*this, field.readOnly());
+    applyAllCommon(*this, field);
+    // `activated` comes only from the user, so code that sets the index never runs the action.
+    connect(this, &QComboBox::activated, this, [this](int index) { field_.userSelect(index); });
+    observer_ = ScopedObserver(field, [this](Field&, FieldChange change) { onFieldChange(change); });
+}
+
+void ChoiceCombo::onFieldChange(FieldChange change) {
+    const QSignalBlocker block(this);
+    switch (change) {
+        case FieldChange::Value:
+            setCurrentIndex(field_.index());
+            break;
+        case FieldChange::ReadOnly:
+            setUserInputBlocked(*this, field_.readOnly());
+            break;
+        default:
+            followCommonState(*this, field_, change);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+RadioChoice::RadioChoice(ChoiceField& field, QWidget* parent, int columns)
+    : QGroupBox(toQt(field.caption()), parent), field_(field), buttons_(new QButtonGroup(this)) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 2, 6, 4);
+    grid->setVerticalSpacing(1);
+    const int perColumn = (field.count() + std::max(columns, 1) - 1) / std::max(columns, 1);
+    for (int i = 0; i < field.count(); ++i) {
+        auto* button = new QRadioButton(toQt(field.items()[static_cast<std::size_t>(i)]), this);
+        button->setObjectName(toQt(field.name()) + QString::number(i));
+        buttons_->addButton(button, i);
+        grid->addWidget(button, perColumn > 0 ? i % perColumn : i, perColumn > 0 ? i / perColumn : 0);
+    }
+    showIndex();
+    setUserInputBlocked(*this, field.readOnly());
+    applyAllCommon(*this, field);
+    connect(buttons_, &QButtonGroup::idClicked, this, [this](int index) { field_.userSelect(index); });
+    observer_ = ScopedObserver(field, [this](Field&, FieldChange change) { onFieldChange(change); });
+}
+
+void RadioChoice::showIndex() {
+    const QSignalBlocker block(buttons_);
+    if (QAbstractButton* button = buttons_->button(field_.index())) {
+        button->setChecked(true);
+        return;
+    }
+    // No selection: an exclusive group cannot uncheck its last button without this.
+    buttons_->setExclusive(false);
+    for (QAbstractButton* button : buttons_->buttons()) button->setChecked(false);
+    buttons_->setExclusive(true);
+}
+
+void RadioChoice::onFieldChange(FieldChange change) {
+    switch (change) {
+        case FieldChange::Value:
+            showIndex();
+            break;
+        case FieldChange::ReadOnly:
+            setUserInputBlocked(*this, field_.readOnly());
+            break;
+        default:
+            followCommonState(*this, field_, change);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FieldCheckBox::FieldCheckBox(CheckField& field, QWidget* parent)
+    : QCheckBox(toQt(field.caption()), parent), field_(field) {
+    setChecked(field.checked());
+    setUserInputBlocked(*this, field.readOnly());
+    applyAllCommon(*this, field);
+    // `clicked` comes only from the user; the field then runs the click action.
+    connect(this, &QCheckBox::clicked, this, [this](bool checked) {
+        field_.setChecked(checked);
+        if (field_.checked() != checked) {
+            const QSignalBlocker block(this);
+            setChecked(field_.checked());
+        }
+    });
+    observer_ = ScopedObserver(field, [this](Field&, FieldChange change) { onFieldChange(change); });
+}
+
+void FieldCheckBox::onFieldChange(FieldChange change) {
+    const QSignalBlocker block(this);
+    switch (change) {
+        case FieldChange::Value:
+            setChecked(field_.checked());
+            break;
+        case FieldChange::ReadOnly:
+            setUserInputBlocked(*this, field_.readOnly());
+            break;
+        case FieldChange::Text:
+            setText(toQt(field_.caption()));
+            followCommonState(*this, field_, change);
+            break;
+        default:
+            followCommonState(*this, field_, change);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ColourPanel::ColourPanel(ColourField& field, QWidget* parent) : QFrame(parent), field_(field) {
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setAutoFillBackground(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(16, 16);
+    showColour();
+    applyAllCommon(*this, field);
+    observer_ = ScopedObserver(field, [this](Field&, FieldChange change) { onFieldChange(change); });
+}
+
+QColor ColourPanel::shownColour() const {
+    const ColourValue colour = field_.colour();
+    return {colourRed(colour), colourGreen(colour), colourBlue(colour)};
+}
+
+void ColourPanel::showColour() {
+    QPalette shades = palette();
+    shades.setColor(QPalette::Window, shownColour());
+    setPalette(shades);
+    update();
+}
+
+void ColourPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        !field_.readOnly()) {
+        field_.userClick();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void ColourPanel::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && !field_.readOnly()) {
+        field_.userClick();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void ColourPanel::onFieldChange(FieldChange change) {
+    if (change == FieldChange::Value) {
+        showColour();
+    } else {
+        followCommonState(*this, field_, change);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Led::Led(QWidget* parent, QColor litColour) : QWidget(parent), litColour_(litColour) {
+    setFixedSize(13, 13);
+}
+
+void Led::setLit(bool lit) {
+    if (lit == lit_) return;
+    lit_ = lit;
+    update();
+}
+
+void Led::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc = QRectF(rect()).adjusted(1.0, 1.0, -1.0, -1.0);
+    const QColor face = lit_ ? litColour_ : QColor(128, 128, 128);
+    QRadialGradient shine(disc.center() - QPointF(disc.width() / 5, disc.height() / 5), disc.width() / 1.6);
+    shine.setColorAt(0.0, face.lighter(lit_ ? 160 : 130));
+    shine.setColorAt(1.0, face.darker(lit_ ? 110 : 120));
+    painter.setBrush(shine);
+    painter.setPen(QPen(QColor(64, 64, 64), 1.0));
+    painter.drawEllipse(disc);
+}
+
+FieldLed::FieldLed(LampField& field, QWidget* parent) : Led(parent), field_(field) {
+    setLit(field.lit());
+    applyAllCommon(*this, field);
+    observer_ = ScopedObserver(field, [this](Field&, FieldChange change) {
+        if (change == FieldChange::Value) {
+            setLit(field_.lit());
+        } else {
+            followCommonState(*this, field_, change);
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QWidget* makeFieldWidget(Field& field, QWidget* parent) {
+    switch (field.kind()) {
+        case FieldKind::Float:
+            return new FloatEdit(*field.as<FloatField>(), parent);
+        case FieldKind::Integer:
+            return new IntSpin(*field.as<IntField>(), parent);
+        case FieldKind::Check:
+            return new FieldCheckBox(*field.as<CheckField>(), parent);
+        case FieldKind::Choice: {
+            ChoiceField& choice = *field.as<ChoiceField>();
+            if (choice.style() == ChoiceStyle::Radio) return new RadioChoice(choice, parent);
+            return new ChoiceCombo(choice, parent);
+        }
+        case FieldKind::Colour:
+            return new ColourPanel(*field.as<ColourField>(), parent);
+        case FieldKind::Lamp:
+            return new FieldLed(*field.as<LampField>(), parent);
+    }
+    return nullptr;
+}
+
+}  // namespace gw

@@ -1,0 +1,24 @@
+// Brings the presses of the system-wide hotkeys onto the window's thread: the backend's descriptor is
+// watched by the event loop, and waiting presses are handed on between other events.
+#pragma once
+
+#include <QObject>
+
+#include "platform/global_hotkeys.h"
+
+class QSocketNotifier;
+
+namespace gw {
+
+class HotkeyPump : public QObject {
+    Q_OBJECT
+public:
+    // The hotkeys must outlive the pump. A backend without a descriptor delivers by itself.
+    HotkeyPump(GlobalHotkeys& hotkeys, QObject* parent);
+
+private:
+    GlobalHotkeys& hotkeys_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+}  // namespace gw

@@ -1,0 +1,116 @@
+// gearwick: the desktop program. `gearwick --demo` starts the game simulator beside it first.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <optional>
+
+#include "platform/data_folder.h"
+#include "platform/global_hotkeys.h"
+#include "ui/app_icon.h"
+#include "ui/app_window_model.h"
+#include "ui/demo_simulator.h"
+#include "ui/hint_timing.h"
+#include "ui/hotkey_pump.h"
+#include "ui/main_window.h"
+#include "ui/qt_prompter.h"
+#include "ui/update_check.h"
+#include "ui/window_settings.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Gearwick"));
+    QApplication::setApplicationVersion(QStringLiteral("2.21"));
+    QApplication::setDesktopFileName(QStringLiteral("gearwick"));
+    QApplication::setWindowIcon(gw::applicationIcon());
+    gw::installHintTimings(application);
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Edits a running Live for Speed game."));
+    options.addHelpOption();
+    options.addVersionOption();
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Start the game simulator and work on it instead of the game."));
+    options.addOption(demo);
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the window to <file> two seconds after start, then quit."),
+        QStringLiteral("file"));
+    options.addOption(screenshot);
+    const QCommandLineOption page(QStringLiteral("page"),
+                                  QStringLiteral("Open on page <index> (0 to 4) instead of the first."),
+                                  QStringLiteral("index"));
+    options.addOption(page);
+    const QCommandLineOption screenshotDelay(
+        QStringLiteral("screenshot-delay"),
+        QStringLiteral("Take the --screenshot picture after <ms> milliseconds instead of two seconds."),
+        QStringLiteral("ms"));
+    options.addOption(screenshotDelay);
+    options.process(application);
+
+    gw::DemoSimulator simulator;
+    std::optional<qint64> simulatorPid;
+    if (options.isSet(demo)) {
+        const QString program = gw::findSimulator(QCoreApplication::applicationDirPath());
+        if (program.isEmpty()) {
+            QMessageBox::critical(nullptr, QStringLiteral("Error"),
+                                  QStringLiteral("The game simulator gearwick-sim was not found next to gearwick "
+                                                 "or on the PATH."));
+            return 1;
+        }
+        simulatorPid = simulator.start(program, gw::demoArguments());
+        if (!simulatorPid) {
+            QMessageBox::critical(nullptr, QStringLiteral("Error"),
+                                  QStringLiteral("The game simulator could not be started: %1").arg(simulator.error()));
+            return 1;
+        }
+    }
+
+    const gw::FolderResult data = gw::dataFolder();
+    const gw::FolderResult settings = gw::settingsFolder();
+    gw::QtPrompter prompter;
+    std::filesystem::path freezeCarFile;
+    if (data.error.empty()) freezeCarFile = data.folder / gw::kFreezeCarCodeFileName;
+    gw::AppWindowModel model(gw::makeSystemProcessList(), prompter,
+                             gw::QuickSaveFolders{gw::executableFolder(), data.folder}, nullptr, freezeCarFile);
+    // In the demo only the simulator counts as the game, even when the real one runs too.
+    if (simulatorPid) model.app().gameLink().restrictTo(static_cast<gw::ProcessId>(*simulatorPid));
+
+    std::filesystem::path settingsFile;
+    if (settings.error.empty()) settingsFile = settings.folder / gw::kSettingsFileName;
+    gw::MainWindow window(model, settingsFile);
+    prompter.setParent(&window);
+    // The numeric-keypad hotkeys work while the game has the keyboard; they are the system's until
+    // the window closes.
+    const std::unique_ptr<gw::GlobalHotkeys> hotkeys = gw::makeSystemGlobalHotkeys();
+    const std::string unregistered = model.hotkeys().registerGlobalHotkeys(*hotkeys);
+    if (!unregistered.empty()) qWarning("%s", unregistered.c_str());
+    gw::HotkeyPump hotkeyPump(*hotkeys, &window);
+    QObject::connect(&window, &gw::MainWindow::closing, &window, [&simulator, &model, &hotkeys] {
+        model.hotkeys().releaseGlobalHotkeys(*hotkeys);
+        simulator.stop();
+    });
+    // About a second after start, one look for a newer release (only when the settings name a service).
+    gw::UpdateCheck updateCheck(gw::readUpdateService(settingsFile), [&model] { return std::string(model.app().releaseCode()); },
+                                &window);
+    QObject::connect(&updateCheck, &gw::UpdateCheck::newerRelease, &window,
+                     [&window, &updateCheck] { window.showUpdateNotice(updateCheck.service().homepage); });
+    updateCheck.start();
+    if (options.isSet(page)) {
+        // After the first supervisor ticks, so the page reads the game it has just attached to.
+        const int index = options.value(page).toInt();
+        QTimer::singleShot(1200, &window, [&window, index] { window.pages()->setCurrentIndex(index); });
+    }
+    window.show();
+    if (options.isSet(screenshot)) {
+        const QString target = options.value(screenshot);
+        const int delay = options.isSet(screenshotDelay) ? options.value(screenshotDelay).toInt() : 2000;
+        QTimer::singleShot(delay, &window, [&window, target] {
+            if (!window.grab().save(target)) qWarning("could not write %s", qPrintable(target));
+            window.close();
+        });
+    }
+    return QApplication::exec();
+}

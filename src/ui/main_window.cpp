@@ -1,0 +1,235 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QUrl>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+
+#include "ui/car_type_page.h"
+#include "ui/demo_pages.h"
+#include "ui/engine_page.h"
+#include "ui/on_track_page.h"
+#include "ui/field_widgets.h"
+#include "ui/status_bar.h"
+#include "ui/window_settings.h"
+
+namespace gw {
+namespace {
+
+constexpr std::string_view kVersionText = "2.21";
+
+struct PageEntry {
+    PageId id;
+    const char* name;
+    const char* caption;  // "&&" shows one ampersand
+};
+
+constexpr std::array<PageEntry, 5> kPages = {{
+    {PageId::CarType, "tabCarType", "Car Type Editor && tweaks"},
+    {PageId::Engine, "tabEngine", "Engine Tweaker"},
+    {PageId::OnTrack, "tabOnTrack", "On-Track Car Tweaker"},
+    {PageId::DemoCars, "tabDemoCars", "Demo cars editor"},
+    {PageId::DemoWheels, "tabDemoWheels", "Demo cars Wheels / Rims"},
+}};
+
+}  // namespace
+
+QString windowCaption() { return QStringLiteral("Gearwick v") + toQtLines(kVersionText); }
+
+QFont windowFont() {
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) return QFont(QStringLiteral("Tahoma"), 8);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    font.setStretch(QFont::SemiCondensed);
+    return font;
+}
+
+MainWindow::MainWindow(WindowModel& model, std::filesystem::path settingsFile, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      model_(model) {
+    if (!settingsFile.empty()) settings_ = std::make_unique<WindowSettings>(std::move(settingsFile));
+    setObjectName(QStringLiteral("AMain"));
+    setWindowTitle(windowCaption());
+    setFont(windowFont());
+    createWidgets();
+    connectWidgets();
+    if (settings_) model_.setDialogFolder(settings_->dialogFolder());
+    refreshStatus();
+    tTimer_->start();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createWidgets() {
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("JvPageControl"));
+    for (const PageEntry& entry : kPages) {
+        QWidget* page = nullptr;
+        switch (entry.id) {
+            case PageId::CarType:
+                page = new CarTypePage(model_, pages_);
+                break;
+            case PageId::Engine:
+                page = new EnginePage(model_, pages_);
+                break;
+            case PageId::OnTrack:
+                page = new OnTrackPage(model_, pages_);
+                break;
+            case PageId::DemoCars:
+                page = new DemoCarsPage(model_, pages_);
+                break;
+            case PageId::DemoWheels:
+                page = new DemoWheelsPage(model_, pages_);
+                break;
+        }
+        pages_->addTab(page, QString::fromLatin1(entry.caption));
+    }
+    pages_->setCurrentIndex(0);
+    setCentralWidget(pages_);
+
+    lUpdate_ = new QLabel(QStringLiteral("New version available! Click here to open homepage."), pages_);
+    lUpdate_->setObjectName(QStringLiteral("lUpdate"));
+    QFont bold = lUpdate_->font();
+    bold.setBold(true);
+    lUpdate_->setFont(bold);
+    lUpdate_->setStyleSheet(QStringLiteral("color: blue;"));
+    lUpdate_->setCursor(Qt::PointingHandCursor);
+    lUpdate_->installEventFilter(this);
+    // In the free room right of the tabs, on two lines; a corner widget would narrow the tab bar
+    // even while hidden.
+    lUpdate_->setWordWrap(true);
+    lUpdate_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lUpdate_->hide();
+
+    statusBar_ = new GameStatusBar(this);
+    setStatusBar(statusBar_);
+
+    tTimer_ = new QTimer(this);
+    tTimer_->setObjectName(QStringLiteral("tTimer"));
+    tTimer_->setInterval(kSupervisorIntervalMs);
+    tVTEC_ = new QTimer(this);
+    tVTEC_->setObjectName(QStringLiteral("tVTEC"));
+    tVTEC_->setInterval(kVtecIntervalMs);
+
+    setFixedSize(kClientWidth, kClientHeight);
+}
+
+void MainWindow::connectWidgets() {
+    connect(tTimer_, &QTimer::timeout, this, &MainWindow::supervisorTick);
+    connect(tVTEC_, &QTimer::timeout, this, [this] { model_.vtecTick(); });
+    connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
+    // `FormActivate`: coming back to the program from another one refreshes the page shown. A
+    // dialog of the program itself closing is no return, or a message box raised by the refresh
+    // would bring itself back for ever.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && shownBefore_) model_.pageActivated(currentPage());
+    });
+    vtecObserver_ = ScopedObserver(model_.fields().tweaks.cVTEC, [this](Field&, FieldChange change) {
+        if (change == FieldChange::Value || change == FieldChange::Enabled) followVtecBox();
+    });
+    followVtecBox();
+}
+
+PageId MainWindow::currentPage() const {
+    const int index = pages_->currentIndex();
+    return index >= 0 && index < static_cast<int>(kPages.size()) ? kPages[static_cast<std::size_t>(index)].id
+                                                                  : PageId::CarType;
+}
+
+void MainWindow::pageChanged(int index) {
+    if (index < 0) return;
+    const PageId page = currentPage();
+    model_.pageShown(page);
+    model_.pageActivated(page);
+}
+
+void MainWindow::followVtecBox() {
+    const CheckField& vtec = model_.fields().tweaks.cVTEC;
+    if (vtec.checked() && vtec.enabled()) {
+        tVTEC_->start();
+    } else {
+        tVTEC_->stop();
+    }
+}
+
+void MainWindow::supervisorTick() {
+    model_.supervisorTick();
+    refreshStatus();
+}
+
+void MainWindow::showUpdateNotice(const QString& homepage) {
+    homepage_ = homepage;
+    const QRect lastTab = pages_->tabBar()->tabRect(pages_->count() - 1);
+    const int left = lastTab.right() + 8;
+    lUpdate_->setGeometry(left, 0, pages_->width() - left - 4, std::max(lastTab.height(), 2 * fontMetrics().height()));
+    lUpdate_->raise();
+    lUpdate_->show();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lUpdate_ && event->type() == QEvent::MouseButtonRelease && !homepage_.isEmpty()) {
+        QDesktopServices::openUrl(QUrl(homepage_));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::refreshStatus() { statusBar_->showStatus(model_.status()); }
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownBefore_) return;
+    shownBefore_ = true;
+    restoreSettings();
+    model_.pageShown(currentPage());
+    model_.pageActivated(currentPage());
+}
+
+void MainWindow::restoreSettings() {
+    std::optional<QPoint> location;
+    if (settings_) {
+        settings_->restoreFields(model_.fields());
+        location = settings_->windowLocation();
+    }
+    // A stored place on a screen that is no longer there would leave the window out of reach.
+    const QRect frame(location.value_or(QPoint()), frameGeometry().size());
+    bool reachable = false;
+    if (location) {
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            reachable = reachable || screen->availableGeometry().intersects(frame.adjusted(0, 0, 0, -frame.height() + 30));
+        }
+    }
+    if (reachable) {
+        move(*location);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    }
+}
+
+void MainWindow::saveSettings() {
+    if (settingsSaved_) return;
+    settingsSaved_ = true;
+    if (settings_) settings_->save(pos(), model_.fields(), model_.dialogFolder());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    tTimer_->stop();
+    tVTEC_->stop();
+    saveSettings();
+    QMainWindow::closeEvent(event);
+    Q_EMIT closing();
+}
+
+}  // namespace gw

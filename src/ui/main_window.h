@@ -1,0 +1,83 @@
+// The main window `AMain`: five pages in `JvPageControl`, the status bar, the supervisor timer and
+// the settings that outlive a run.
+#pragma once
+
+#include <QMainWindow>
+#include <filesystem>
+#include <memory>
+
+#include "fields/field.h"
+#include "ui/window_model.h"
+
+class QLabel;
+class QTabWidget;
+class QTimer;
+
+namespace gw {
+
+class GameStatusBar;
+class WindowSettings;
+
+inline constexpr int kClientWidth = 856;
+inline constexpr int kClientHeight = 691;
+inline constexpr int kSupervisorIntervalMs = 500;
+inline constexpr int kVtecIntervalMs = 10;
+
+// "Gearwick v2.21"
+QString windowCaption();
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // The model must outlive the window. An empty settings path keeps nothing between runs.
+    MainWindow(WindowModel& model, std::filesystem::path settingsFile, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    QTabWidget* pages() const { return pages_; }
+    GameStatusBar* gameStatusBar() const { return statusBar_; }
+    QTimer* supervisorTimer() const { return tTimer_; }
+
+    // `tTimerTimer`: the supervisor tick, then the status bar.
+    void supervisorTick();
+    void refreshStatus();
+
+    // `lUpdate`: shown for the rest of the run; a click opens `homepage` in the user's browser.
+    void showUpdateNotice(const QString& homepage);
+    QLabel* updateLabel() const { return lUpdate_; }
+
+Q_SIGNALS:
+    // The window is closing; its settings are saved by now.
+    void closing();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createWidgets();
+    void connectWidgets();
+    void restoreSettings();
+    void saveSettings();
+    void pageChanged(int index);
+    void followVtecBox();
+    PageId currentPage() const;
+
+    WindowModel& model_;
+    std::unique_ptr<WindowSettings> settings_;
+    QTabWidget* pages_ = nullptr;
+    GameStatusBar* statusBar_ = nullptr;
+    QTimer* tTimer_ = nullptr;
+    QTimer* tVTEC_ = nullptr;
+    QLabel* lUpdate_ = nullptr;
+    QString homepage_;
+    bool shownBefore_ = false;
+    bool settingsSaved_ = false;
+    ScopedObserver vtecObserver_;
+};
+
+// Tahoma 8 pt, or the system's sans-serif at 8 pt, narrowed where the system has a narrower cut,
+// so the pages keep the proportions they were laid out for.
+QFont windowFont();
+
+}  // namespace gw

@@ -1,0 +1,26 @@
+// The third page, `tabOnTrack`: the live values of the car being driven — the four wheels, misc,
+// gear box, views, the tyre colours with their tools — and the page's read, write and file buttons.
+#pragma once
+
+#include <QWidget>
+
+#include "ui/window_model.h"
+
+namespace gw {
+
+class OnTrackPage : public QWidget {
+    Q_OBJECT
+public:
+    OnTrackPage(WindowModel& model, QWidget* parent);
+
+private:
+    QWidget* createWheelGroup();
+    QWidget* createMiscGroup();
+    QWidget* createGearBoxGroup();
+    QWidget* createViewsGroup();
+    QWidget* createTyreColourGroup();
+
+    WindowModel& model_;
+};
+
+}  // namespace gw

@@ -1,0 +1,80 @@
+#include "ui/qt_prompter.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "ui/field_widgets.h"
+
+namespace gw {
+
+QStringList nameFiltersOf(const std::string& filter) {
+    const QStringList parts = toQt(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        // Qt separates several patterns of one entry with blanks where the filter text uses ";".
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return filters;
+}
+
+void QtPrompter::showMessage(MessageKind kind, const std::string& text) {
+    struct Look {
+        QMessageBox::Icon icon;
+        const char* caption;
+    };
+    static constexpr Look kLooks[] = {
+        {QMessageBox::Critical, "Error"},
+        {QMessageBox::Warning, "Warning"},
+        {QMessageBox::Information, "Information"},
+    };
+    const Look& look = kLooks[static_cast<int>(kind)];
+    QMessageBox box(look.icon, QString::fromLatin1(look.caption), toQtLines(text), QMessageBox::Ok, parent_);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.exec();
+}
+
+std::optional<FileDialogChoice> QtPrompter::chooseFile(const FileDialogRequest& request, bool save) {
+    QFileDialog dialog(parent_, toQt(request.title));
+    dialog.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = nameFiltersOf(request.filter);
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size()) {
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    }
+    dialog.setDefaultSuffix(toQt(request.defaultExtension));
+    if (!request.initialFolder.empty()) {
+        dialog.setDirectory(QString::fromStdU16String(request.initialFolder.u16string()));
+    }
+    if (!request.fileName.empty()) dialog.selectFile(toQt(request.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+
+    FileDialogChoice choice;
+    choice.path = std::filesystem::path(dialog.selectedFiles().front().toStdU16String());
+    const qsizetype selected = filters.indexOf(dialog.selectedNameFilter());
+    choice.filterIndex = selected >= 0 ? static_cast<int>(selected) + 1 : request.filterIndex;
+    return choice;
+}
+
+std::optional<FileDialogChoice> QtPrompter::chooseOpenFile(const FileDialogRequest& request) {
+    return chooseFile(request, false);
+}
+
+std::optional<FileDialogChoice> QtPrompter::chooseSaveFile(const FileDialogRequest& request) {
+    return chooseFile(request, true);
+}
+
+std::optional<ColourValue> QtPrompter::pickColour(ColourValue initial) {
+    const QColor start(colourRed(initial), colourGreen(initial), colourBlue(initial));
+    const QColor chosen = QColorDialog::getColor(start, parent_);
+    if (!chosen.isValid()) return std::nullopt;
+    return makeColour(static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
+                      static_cast<std::uint8_t>(chosen.blue()));
+}
+
+}  // namespace gw

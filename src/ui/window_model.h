@@ -1,0 +1,118 @@
+// What the main window needs of the application behind it: the fields it shows, the texts of the
+// status bar, the ticks its timers drive and the one operation behind each button. The window
+// holds no game logic; the app model (or a test double) supplies all of it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "graph/chart_model.h"
+
+#include "fields/field_sets.h"
+#include "fields/lamp_field.h"
+#include "files/positions_file.h"
+
+namespace gw {
+
+// The pages of `JvPageControl`, in tab order.
+enum class PageId { CarType, Engine, OnTrack, DemoCars, DemoWheels };
+
+// One button, one operation. The names are the operations, not the buttons.
+enum class UiAction {
+    ReadCarTypes,          // sbReadCT
+    WriteCarTypes,         // sbWriteCT
+    LoadCarTypeDefaults,   // sbLoadDefault
+    LoadCarTypesFromFile,  // sbLoadCT
+    SaveCarTypesToFile,    // sbSaveCT
+    QuickLoadCarTypes,     // sbQuickLoadCT
+    QuickSaveCarTypes,     // sbQuickSaveCT
+    LoadAll,               // sbLoadAll
+    SaveAll,               // sbSaveAll
+    SetMaxSteeringLock,    // sbSetMaxLock
+    LoadPositionsFile,     // sbTeleportLoad
+    SavePositionsFile,     // sbTeleportSave
+    ReadEngine,            // sbReadEngine
+    WriteEngine,           // sbWriteEngine
+    LoadEngineFromFile,    // sbLoadEngine
+    SaveEngineToFile,      // sbSaveEngine
+    PowerOverwriteInfo,    // sbPowerInfo
+    ResetGraph,            // sbReset
+    HowToDyno,             // sbHowToDyno
+    ReadOnTrack,           // sbReadOT
+    WriteOnTrack,          // sbWriteOT
+    LoadOnTrackFromFile,   // sbLoadOnTrack
+    SaveOnTrackToFile,     // sbSaveOnTrack
+    TyreColoursAllAsTopLeft,  // sbColorAll
+    TyreColoursCopyFront,     // sbColorCopyFront
+    TyreColoursCopyRear,      // sbColorCopyRear
+    TyreColoursRandomize,     // sbColorRandomize
+    TyreColoursDefault,       // sbColorDefault
+    ReadDemoEngines,          // sbDemoRead
+    WriteDemoEngines,         // sbDemoWrite
+    DemoEngineDefaults,       // sbDemoDefault
+    LoadDemoEnginesFromFile,  // sbDemoLoad
+    SaveDemoEnginesToFile,    // sbDemoSave
+    QuickLoadDemoEngines,     // sbDemoQuickload
+    QuickSaveDemoEngines,     // sbDemoQuicksave
+    ReadDemoWheels,           // sbDemoWheelsRead
+    WriteDemoWheels,          // sbDemoWheelsWrite
+    DemoWheelDefaults,        // sbDemoWheelsDefault
+    LoadDemoWheelsFromFile,   // sbDemoWheelsLoad
+    SaveDemoWheelsToFile,     // sbDemoWheelsSave
+    QuickLoadDemoWheels,      // sbDemoWheelsQuickload
+    QuickSaveDemoWheels,      // sbDemoWheelsQuicksave
+};
+
+// The picture formats "Save image" offers besides the chart's CSV.
+enum class ChartImageFormat { Bmp, Png };
+
+// Draws the chart as shown into a picture file; false when the file could not be written.
+using ChartImageWriter = std::function<bool(const std::filesystem::path&, ChartImageFormat)>;
+
+// Panel 0 is the lamp; panels 1 to 5 carry text.
+struct StatusTexts {
+    bool running = false;
+    std::array<std::string, 6> panels{};
+    // The status bar's hint: "pID: ..., ProcHnd: ...".
+    std::string hint;
+};
+
+class WindowModel {
+public:
+    virtual ~WindowModel() = default;
+
+    virtual FieldSets& fields() = 0;
+    // Lamp of position slot 1 to 9 (`JvLED1` ... `JvLED9`), index 0 to 8.
+    virtual LampField& positionLamp(std::size_t index) = 0;
+
+    virtual StatusTexts status() const = 0;
+
+    // `tTimer`, every 500 ms.
+    virtual void supervisorTick() = 0;
+    // `tVTEC`, every 10 ms while `cVTEC` is checked.
+    virtual void vtecTick() = 0;
+
+    // The page's own show handler (`tabCarTypeShow` reads the car types when a game was opened).
+    virtual void pageShown(PageId page) = 0;
+    // `FormActivate` and `JvPageControlChange`: the engine and on-track pages refresh themselves.
+    virtual void pageActivated(PageId page) = 0;
+
+    virtual void run(UiAction action) = 0;
+
+    // The engine page's chart, which the window draws and follows point by point.
+    virtual ChartModel& chart() = 0;
+    // "Save image": the save dialog, then the CSV written by the model or the picture by `writeImage`.
+    virtual void saveChartImage(const ChartImageWriter& writeImage) = 0;
+    // A key was released in a field of the demo wheels page (the size converters follow).
+    virtual void converterKeyUp(std::string_view fieldName) = 0;
+
+    // The folder the value-file dialogs open in; kept in the settings file between runs.
+    virtual std::filesystem::path dialogFolder() = 0;
+    virtual void setDialogFolder(const std::filesystem::path& folder) = 0;
+};
+
+}  // namespace gw

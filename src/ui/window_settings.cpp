@@ -1,0 +1,88 @@
+#include "ui/window_settings.h"
+
+#include <array>
+#include <string>
+
+#include "files/value_text.h"
+
+namespace gw {
+namespace {
+
+// The fields whose values outlive the run; the key is the name and the property, as
+// "veGraphStartSpeed.Value" and "cSi.Checked".
+constexpr std::array<std::string_view, 15> kStoredFields = {
+    "veGraphStartSpeed", "veGraphStartRPM",  "veGraphStopRPM",     "veStartGear",       "seVTEC",
+    "cSi",               "cGraphStartGas",   "cGraphStartGear",    "cGraphStartGreen",  "cGraphStartRPM",
+    "cGraphStartSpeed",  "cGraphStopBrake",  "cGraphStopDecel",    "cGraphStopFinished", "cGraphStopRPM"};
+
+constexpr std::string_view kLeftKey = "Left";
+constexpr std::string_view kTopKey = "Top";
+constexpr std::string_view kDialogFolderKey = "DialogFolder";
+
+std::string keyOf(const Field& field) {
+    return field.name() + (field.kind() == FieldKind::Check ? ".Checked" : ".Value");
+}
+
+}  // namespace
+
+WindowSettings::WindowSettings(std::filesystem::path file) : file_(std::move(file)) {
+    ini_.setDefaultSection(std::string(kSystemSection));
+    (void)ini_.open(file_);
+}
+
+std::optional<QPoint> WindowSettings::windowLocation() {
+    const auto left = ini_.read(kWindowSection, kLeftKey);
+    const auto top = ini_.read(kWindowSection, kTopKey);
+    if (!left || !top) return std::nullopt;
+    const auto x = parseIntegerText(*left);
+    const auto y = parseIntegerText(*top);
+    if (!x || !y || left->empty() || top->empty()) return std::nullopt;
+    return QPoint(*x, *y);
+}
+
+std::filesystem::path WindowSettings::dialogFolder() {
+    const auto folder = ini_.read(kSystemSection, kDialogFolderKey);
+    if (!folder) return {};
+    return std::filesystem::path(std::u8string(folder->begin(), folder->end()));
+}
+
+void WindowSettings::restoreFields(FieldSets& fields) {
+    for (std::string_view name : kStoredFields) {
+        Field* field = fields.find(name);
+        if (field == nullptr) continue;
+        const auto text = ini_.read(kWindowSection, keyOf(*field));
+        if (!text) continue;
+        if (auto* check = field->as<CheckField>()) {
+            if (const auto state = parseBooleanText(*text)) check->setChecked(*state);
+        } else if (auto* number = field->as<FloatField>()) {
+            number->setText(*text);
+        } else if (auto* integer = field->as<IntField>()) {
+            if (!text->empty()) integer->setText(*text);
+        }
+    }
+}
+
+bool WindowSettings::save(QPoint windowLocation, const FieldSets& fields, const std::filesystem::path& dialogFolder) {
+    ini_.writeInteger(kWindowSection, kLeftKey, windowLocation.x());
+    ini_.writeInteger(kWindowSection, kTopKey, windowLocation.y());
+    for (std::string_view name : kStoredFields) {
+        const Field* field = fields.find(name);
+        if (field == nullptr) continue;
+        std::string text;
+        if (const auto* check = field->as<CheckField>()) {
+            text = formatBoolean(check->checked());
+        } else if (const auto* number = field->as<FloatField>()) {
+            text = number->text();
+        } else if (const auto* integer = field->as<IntField>()) {
+            text = formatInteger(integer->value());
+        } else {
+            continue;
+        }
+        ini_.write(kWindowSection, keyOf(*field), text);
+    }
+    const std::u8string folder = dialogFolder.u8string();
+    ini_.write(kSystemSection, kDialogFolderKey, std::string(folder.begin(), folder.end()));
+    return !ini_.save().has_value();
+}
+
+}  // namespace gw

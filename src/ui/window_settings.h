@@ -1,0 +1,40 @@
+// The settings file "gearwick.ini": where the window stood, the graph and VTEC preferences and the
+// folder the file dialogs open in, carried from one run to the next.
+#pragma once
+
+#include <QPoint>
+#include <filesystem>
+#include <optional>
+
+#include "fields/field_sets.h"
+#include "files/ini_file.h"
+
+namespace gw {
+
+inline constexpr std::string_view kSettingsFileName = "gearwick.ini";
+inline constexpr std::string_view kSystemSection = "sys";
+inline constexpr std::string_view kWindowSection = "AMain";
+
+class WindowSettings {
+public:
+    // Reads the file at once; a missing or unreadable file leaves every value at its start value.
+    explicit WindowSettings(std::filesystem::path file);
+
+    const std::filesystem::path& file() const { return file_; }
+
+    std::optional<QPoint> windowLocation();
+    std::filesystem::path dialogFolder();
+
+    // The stored field values into the fields; check boxes run their click actions as a user's
+    // click would. Keys that are missing or unreadable leave their field alone.
+    void restoreFields(FieldSets& fields);
+
+    // Everything into the file in one write; false when the file could not be written.
+    bool save(QPoint windowLocation, const FieldSets& fields, const std::filesystem::path& dialogFolder);
+
+private:
+    std::filesystem::path file_;
+    IniFile ini_;
+};
+
+}  // namespace gw

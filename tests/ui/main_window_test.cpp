@@ -1,0 +1,98 @@
+// The window's structure, status bar and page handlers against a recording model.
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "ui/field_widgets.h"
+#include "ui/main_window.h"
+#include "ui/status_bar.h"
+#include "ui/ui_test_support.h"
+
+namespace gw::test {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    QApplication& app = application();  // before any widget
+    FakeWindowModel model;
+    MainWindow window{model, {}};
+};
+
+TEST_F(MainWindowTest, HasTheCaptionSizeAndPagesOfTheProgram) {
+    EXPECT_EQ(window.objectName(), "AMain");
+    EXPECT_EQ(window.windowTitle(), "Gearwick v2.21");
+    EXPECT_EQ(window.size(), QSize(856, 691));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    auto* pages = findControl<QTabWidget>(window, "JvPageControl");
+    ASSERT_NE(pages, nullptr);
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"tabCarType", "Car Type Editor && tweaks"}, {"tabEngine", "Engine Tweaker"},
+        {"tabOnTrack", "On-Track Car Tweaker"},      {"tabDemoCars", "Demo cars editor"},
+        {"tabDemoWheels", "Demo cars Wheels / Rims"}};
+    ASSERT_EQ(pages->count(), static_cast<int>(expected.size()));
+    for (int i = 0; i < pages->count(); ++i) {
+        EXPECT_EQ(pages->widget(i)->objectName(), expected[static_cast<std::size_t>(i)].first);
+        EXPECT_EQ(pages->tabText(i), expected[static_cast<std::size_t>(i)].second);
+    }
+    EXPECT_EQ(pages->currentIndex(), 0);
+}
+
+TEST_F(MainWindowTest, StatusBarHasSixPanelsWithTheLampInTheFirst) {
+    auto* bar = findControl<GameStatusBar>(window, "StatusBar");
+    ASSERT_NE(bar, nullptr);
+    const int widths[] = {20, 150, 200, 160, 200};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(bar->panel(i)->width(), widths[i]) << i;
+    EXPECT_GE(bar->panel(5)->minimumWidth(), 50);
+    auto* lamp = findControl<Led>(window, "JvLEDLFS");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->parentWidget(), bar->panel(0));
+}
+
+TEST_F(MainWindowTest, SupervisorTickRefreshesTheStatusBarFromTheModel) {
+    auto* bar = window.gameStatusBar();
+    model.status_.running = false;
+    model.status_.panels = {"", "LFS is NOT running!", "", "", "", ""};
+    window.supervisorTick();
+    EXPECT_EQ(model.ticks, 1);
+    EXPECT_FALSE(bar->lamp()->lit());
+    EXPECT_EQ(bar->panel(1)->text(), "LFS is NOT running!");
+    for (int i = 2; i <= 5; ++i) EXPECT_TRUE(bar->panel(i)->text().isEmpty());
+
+    model.status_.running = true;
+    model.status_.panels = {"", "LFS 7D is running.", "Driver (PLATE)", "XRT (XR GT TURBO)", "BL1", "On track, 12"};
+    model.status_.hint = "pID: 4242, ProcHnd: 17";
+    window.supervisorTick();
+    EXPECT_TRUE(bar->lamp()->lit());
+    EXPECT_EQ(bar->panel(1)->text(), "LFS 7D is running.");
+    EXPECT_EQ(bar->panel(2)->text(), "Driver (PLATE)");
+    EXPECT_EQ(bar->panel(5)->text(), "On track, 12");
+    EXPECT_EQ(bar->toolTip(), "pID: 4242, ProcHnd: 17");
+    EXPECT_EQ(window.supervisorTimer()->interval(), 500);
+    EXPECT_TRUE(window.supervisorTimer()->isActive());
+}
+
+TEST_F(MainWindowTest, ChangingPagesRunsTheShowAndChangeHandlersOfTheNewPage) {
+    window.pages()->setCurrentIndex(1);
+    window.pages()->setCurrentIndex(2);
+    EXPECT_EQ(model.shown, (std::vector<PageId>{PageId::Engine, PageId::OnTrack}));
+    EXPECT_EQ(model.activated, (std::vector<PageId>{PageId::Engine, PageId::OnTrack}));
+}
+
+TEST_F(MainWindowTest, VtecTimerRunsExactlyWhileItsBoxIsChecked) {
+    auto* timer = window.findChild<QTimer*>("tVTEC");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isActive());
+    model.fields().tweaks.cVTEC.setChecked(true);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 10);
+    model.fields().tweaks.cVTEC.setChecked(false);
+    EXPECT_FALSE(timer->isActive());
+}
+
+}  // namespace
+}  // namespace gw::test

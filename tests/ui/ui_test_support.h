@@ -1,0 +1,64 @@
+// Shared pieces of the window tests: one QApplication for the whole test program and a window
+// model that records what the window asks of it.
+#pragma once
+
+#include <QApplication>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/window_model.h"
+
+namespace gw::test {
+
+// Creates the application on first use (offscreen when no platform was chosen).
+QApplication& application();
+
+class FakeWindowModel : public WindowModel {
+public:
+    FakeWindowModel();
+
+    FieldSets& fields() override { return fields_; }
+    LampField& positionLamp(std::size_t index) override { return *lamps_.at(index); }
+    StatusTexts status() const override { return status_; }
+    void supervisorTick() override { ++ticks; }
+    void vtecTick() override { ++vtecTicks; }
+    void pageShown(PageId page) override { shown.push_back(page); }
+    void pageActivated(PageId page) override { activated.push_back(page); }
+    void run(UiAction action) override { actions.push_back(action); }
+    ChartModel& chart() override { return chartModel; }
+    void saveChartImage(const ChartImageWriter& writeImage) override {
+        if (imageToWrite) imageWritten = writeImage(imageToWrite->first, imageToWrite->second);
+    }
+    void converterKeyUp(std::string_view fieldName) override { keyUps.emplace_back(fieldName); }
+    std::filesystem::path dialogFolder() override { return folder; }
+    void setDialogFolder(const std::filesystem::path& path) override { folder = path; }
+
+    StatusTexts status_;
+    int ticks = 0;
+    int vtecTicks = 0;
+    std::vector<PageId> shown;
+    std::vector<PageId> activated;
+    std::vector<UiAction> actions;
+    std::filesystem::path folder;
+    ChartModel chartModel;
+    std::optional<std::pair<std::filesystem::path, ChartImageFormat>> imageToWrite;
+    bool imageWritten = false;
+    std::vector<std::string> keyUps;
+
+private:
+    FieldSets fields_;
+    std::array<std::unique_ptr<LampField>, kPositionSlotCount> lamps_;
+};
+
+template <class T>
+T* findControl(QWidget& root, const char* name) {
+    return root.findChild<T*>(QString::fromLatin1(name));
+}
+
+}  // namespace gw::test
