@@ -30,12 +30,12 @@ const std::array<std::int32_t, kWheelFieldCount> kWheelFieldOffsets = {
     wheel::LowerStrutPosXOffset,
     wheel::LowerStrutPosYOffset,
     wheel::DamperSturdinessOffset,
-    0x40C,  // DamperDmgModOffset
-    0x410,  // StrutSturdinessOffset
-    0x414,  // StrutDmgModOffset
-    0x41C,  // DamperDamageOffset
-    0x420,  // UpperStrutDamageOffset
-    0x424,  // LowerStrutDamageOffset
+    wheel::DamperDmgModOffset,
+    wheel::StrutSturdinessOffset,
+    wheel::StrutDmgModOffset,
+    wheel::DamperDamageOffset,
+    wheel::UpperStrutDamageOffset,
+    wheel::LowerStrutDamageOffset,
 };
 
 namespace {

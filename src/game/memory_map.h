@@ -85,6 +85,12 @@ inline constexpr std::int32_t UpperStrutPosYOffset = 0x3A4;
 inline constexpr std::int32_t LowerStrutPosXOffset = 0x3A8;
 inline constexpr std::int32_t LowerStrutPosYOffset = 0x3B0;
 inline constexpr std::int32_t DamperSturdinessOffset = 0x408;
+inline constexpr std::int32_t DamperDmgModOffset = 0x40C;
+inline constexpr std::int32_t StrutSturdinessOffset = 0x410;
+inline constexpr std::int32_t StrutDmgModOffset = 0x414;
+inline constexpr std::int32_t DamperDamageOffset = 0x41C;
+inline constexpr std::int32_t UpperStrutDamageOffset = 0x420;
+inline constexpr std::int32_t LowerStrutDamageOffset = 0x424;
 }  // namespace wheel
 
 // Tyre-node fields of node 0; node j lies 48 * j bytes further.

@@ -8,11 +8,8 @@
 namespace gw {
 namespace {
 
-// Wheel-record damage fields, the same in every release.
-constexpr std::int32_t DamperDamageOffset = 0x41C;
-constexpr std::int32_t UpperStrutDamageOffset = 0x420;
-constexpr std::int32_t LowerStrutDamageOffset = 0x424;
-constexpr std::array<std::int32_t, 2> kStrutDamageFields = {UpperStrutDamageOffset, LowerStrutDamageOffset};
+constexpr std::array<std::int32_t, 2> kStrutDamageFields = {wheel::UpperStrutDamageOffset,
+                                                            wheel::LowerStrutDamageOffset};
 
 // The freeze-car sites in the order they are written.
 std::array<GameLocation, 3> freezeSites(const MemoryMap& map) {
@@ -77,7 +74,7 @@ void CarMaintenance::repairStrutBars() {
 
 void CarMaintenance::repairDampers() {
     for (int w = 1; w <= static_cast<int>(kWheelCount); ++w) {
-        session_.memory().writeFloat(wheelField(session_.map(), session_.place(), w, DamperDamageOffset), 0.0F);
+        session_.memory().writeFloat(wheelField(session_.map(), session_.place(), w, wheel::DamperDamageOffset), 0.0F);
     }
 }
 
