@@ -33,11 +33,16 @@ int runWrite(CommandContext& context) {
 
     ValueFiles files(context.prompter, {});
     files.applyReleaseFileTypes(context.app.releaseCode());
-    if (!files.loadFile(file, session.sections(*pages))) return kExitFailed;
+    const LoadResult loaded = files.loadFile(file, session.sections(*pages));
+    if (!loaded) return kExitFailed;
 
-    const bool everyPage = pages->size() == 1 || reportUnavailable(context, session, *pages);
+    // A page the file has no section for still holds what it read from the game; it is not written.
+    bool everyPage = loaded.missingSections.empty();
+    if (pages->size() > 1 && !reportUnavailable(context, session, *pages)) everyPage = false;
     for (const EditorPage page : *pages) {
-        if (!session.editors.unavailableReason(page)) session.editors.write(page);
+        if (!session.editors.unavailableReason(page) && !loaded.missing(session.section(page).section)) {
+            session.editors.write(page);
+        }
     }
     return everyPage ? kExitOk : kExitFailed;
 }
@@ -52,9 +57,10 @@ const CommandRegistration registration{{
     "values, keep the game's), loads FILE into it and writes it.\n"
     "The engine page needs the player on track or in the garage, the on-track page on track; otherwise\n"
     "it says \"You must be on track or in the garage.\" or \"You must be on track.\", writes nothing and\n"
-    "exits 1 (with all, the other pages are still written). A file that cannot be loaded exits 1 with\n"
-    "the reason. Without a game it says \"LFS is not running.\" and exits 1; with an unknown release\n"
-    "it exits 4.",
+    "exits 1 (with all, the other pages are still written). A file that cannot be loaded, or that has\n"
+    "no section for the page, writes nothing and exits 1 with the reason. With all, the pages whose\n"
+    "sections the file holds are written, the others are named and not written, and it exits 1.\n"
+    "Without a game it says \"LFS is not running.\" and exits 1; with an unknown release it exits 4.",
     runWrite,
 }};
 

@@ -36,16 +36,19 @@ void PageSession::openPages(const std::vector<EditorPage>& pages) {
 std::vector<SectionLayout> PageSession::sections(const std::vector<EditorPage>& pages) {
     if (pages.size() == kEditorPages.size()) return allSections(fields);
     std::vector<SectionLayout> out;
-    for (const EditorPage page : pages) {
-        switch (page) {
-            case EditorPage::CarTypes: out.push_back(carTypeSection(fields.carTypes)); break;
-            case EditorPage::Engine: out.push_back(engineSection(fields.engine)); break;
-            case EditorPage::OnTrack: out.push_back(onTrackSection(fields.onTrack)); break;
-            case EditorPage::DemoEngines: out.push_back(demoEngineSection(fields.demoEngine)); break;
-            case EditorPage::DemoWheels: out.push_back(demoWheelsSection(fields.demoWheels)); break;
-        }
-    }
+    for (const EditorPage page : pages) out.push_back(section(page));
     return out;
+}
+
+SectionLayout PageSession::section(EditorPage page) {
+    switch (page) {
+        case EditorPage::CarTypes: return carTypeSection(fields.carTypes);
+        case EditorPage::Engine: return engineSection(fields.engine);
+        case EditorPage::OnTrack: return onTrackSection(fields.onTrack);
+        case EditorPage::DemoEngines: return demoEngineSection(fields.demoEngine);
+        case EditorPage::DemoWheels: return demoWheelsSection(fields.demoWheels);
+    }
+    return {};
 }
 
 bool reportUnavailable(CommandContext& context, PageSession& session, const std::vector<EditorPage>& pages) {

@@ -28,6 +28,7 @@ struct PageSession {
     void openPages(const std::vector<EditorPage>& pages);
     // The sections of the pages, in the order of a file that holds every page when all are given.
     std::vector<SectionLayout> sections(const std::vector<EditorPage>& pages);
+    SectionLayout section(EditorPage page);
 
     FieldSets fields;
     bool syncing = false;

@@ -1,5 +1,6 @@
 #include "files/field_group_io.h"
 
+#include <algorithm>
 #include <array>
 
 #include "fields/check_field.h"
@@ -38,8 +39,10 @@ ValueError unreadable(std::string_view section, std::string_view key, std::strin
 
 }  // namespace
 
-std::optional<ValueError> FieldValues::readField(IniFile& file, Field& field, std::string_view section) {
+std::optional<ValueError> FieldValues::readField(IniFile& file, Field& field, std::string_view section,
+                                                 bool keepWhenMissing) {
     const std::optional<std::string> text = file.read(section, field.name());
+    if (!text && keepWhenMissing) return std::nullopt;
     Value value{&field, {}};
     switch (field.kind()) {
         case FieldKind::Float: {
@@ -83,9 +86,16 @@ std::optional<ValueError> FieldValues::readField(IniFile& file, Field& field, st
 }
 
 std::optional<ValueError> FieldValues::read(IniFile& file, const FieldGroup& group, std::string_view section) {
+    return read(file, group, section, {});
+}
+
+std::optional<ValueError> FieldValues::read(IniFile& file, const FieldGroup& group, std::string_view section,
+                                            const std::vector<const CheckField*>& keptWhenMissing) {
     for (FieldKind kind : kKindOrder) {
         for (Field* field : group.fieldsOfKind(kind)) {
-            if (std::optional<ValueError> error = readField(file, *field, section)) return error;
+            const bool keep =
+                std::find(keptWhenMissing.begin(), keptWhenMissing.end(), field) != keptWhenMissing.end();
+            if (std::optional<ValueError> error = readField(file, *field, section, keep)) return error;
         }
     }
     return std::nullopt;
@@ -105,7 +115,9 @@ std::optional<ValueError> FieldValues::readChoice(IniFile& file, std::string_vie
 
 std::optional<ValueError> FieldValues::read(IniFile& file, const SectionLayout& layout) {
     for (const FieldGroup* group : layout.groups) {
-        if (std::optional<ValueError> error = read(file, *group, layout.section)) return error;
+        if (std::optional<ValueError> error = read(file, *group, layout.section, layout.keptWhenMissing)) {
+            return error;
+        }
     }
     for (const SectionLayout::ChoiceKey& choice : layout.choiceKeys) {
         if (std::optional<ValueError> error = readChoice(file, layout.section, choice.key, *choice.field)) {
@@ -155,6 +167,19 @@ std::string describeValueError(const std::filesystem::path& path, const ValueErr
     return "Cannot load \"" + displayPath(path) + "\": the value \"" + error.value + "\" of the key \"" +
            error.key + "\" in the section [" + error.section + "] is not a valid " + error.expected +
            ". No value was changed.";
+}
+
+std::string describeMissingSections(const std::filesystem::path& path, const std::vector<std::string>& missing,
+                                    bool othersLoaded) {
+    std::string names;
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        if (i > 0) names += i + 1 == missing.size() ? " or " : ", ";
+        names += "[" + missing[i] + "]";
+    }
+    std::string text = "\"" + displayPath(path) + "\" has no " + names + " section.";
+    if (!othersLoaded) return text + " No value was changed.";
+    return text + (missing.size() == 1 ? " That page kept its values; the others were loaded."
+                                       : " Those pages kept their values; the others were loaded.");
 }
 
 }  // namespace gw

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "fields/check_field.h"
 #include "fields/choice_field.h"
 #include "fields/field.h"
 #include "fields/field_group.h"
@@ -27,6 +28,9 @@ struct SectionLayout {
     std::string section;
     std::vector<const FieldGroup*> groups;
     std::vector<ChoiceKey> choiceKeys;
+    // Check boxes that write to the game by themselves while checked (`cEngineFreeze`). A missing key
+    // leaves them as they are: a file that merely lacks the key must not start writing to the game.
+    std::vector<const CheckField*> keptWhenMissing;
 };
 
 // A value that cannot be read as the kind of its field.
@@ -46,6 +50,8 @@ public:
     // Reads a choice index stored under a key of its own; 0 when missing.
     std::optional<ValueError> readChoice(IniFile& file, std::string_view section, std::string_view key,
                                          ChoiceField& field);
+    // As above for each group, except that the layout's `keptWhenMissing` boxes are left alone when
+    // their key is missing.
     std::optional<ValueError> read(IniFile& file, const SectionLayout& layout);
 
     // Sets the fields in the order they were read, through each field's own rules: floats round and
@@ -59,7 +65,9 @@ private:
         Field* field = nullptr;
         std::variant<double, std::int64_t, bool> value;
     };
-    std::optional<ValueError> readField(IniFile& file, Field& field, std::string_view section);
+    std::optional<ValueError> read(IniFile& file, const FieldGroup& group, std::string_view section,
+                                   const std::vector<const CheckField*>& keptWhenMissing);
+    std::optional<ValueError> readField(IniFile& file, Field& field, std::string_view section, bool keepWhenMissing);
 
     std::vector<Value> values_;
 };
@@ -73,5 +81,9 @@ std::optional<ValueError> loadFieldGroup(IniFile& file, const FieldGroup& group,
 
 // The user's error text for an unreadable value in the named file.
 std::string describeValueError(const std::filesystem::path& path, const ValueError& error);
+// The user's text for sections the named file lacks: an error when nothing was loaded, otherwise a
+// warning that the other sections were.
+std::string describeMissingSections(const std::filesystem::path& path, const std::vector<std::string>& missing,
+                                    bool othersLoaded);
 
 }  // namespace gw

@@ -20,6 +20,7 @@ inline constexpr std::string_view kSkidmarksKey = "Skidmarks";
 SectionLayout carTypeSection(CarTypeFields& page);
 // gbMisc, gbGearBox, gbViews, gbTyresSuspension, gbTyreColors, then "Skidmarks".
 SectionLayout onTrackSection(OnTrackFields& page);
+// A file without the `cEngineFreeze` key leaves the freeze box as it is.
 SectionLayout engineSection(EngineFields& page);
 // The dialogs' section names by default; the quick-save slots use "DemoCarEngine" and "DemoCarWheels".
 SectionLayout demoEngineSection(DemoEngineFields& page, std::string_view section = kDemoEngineSection);

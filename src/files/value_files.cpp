@@ -1,9 +1,14 @@
 #include "files/value_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
 namespace gw {
+
+bool LoadResult::missing(std::string_view section) const {
+    return std::find(missingSections.begin(), missingSections.end(), section) != missingSections.end();
+}
 
 ValueFiles::ValueFiles(Prompter& prompter, QuickSaveFolders folders)
     : prompter_(prompter), folders_(std::move(folders)) {
@@ -20,26 +25,43 @@ void ValueFiles::showFileError(std::string_view action, const FileError& error) 
                                                   "\": " + error.reason + ".");
 }
 
-bool ValueFiles::load(const std::filesystem::path& path, std::span<const SectionLayout> sections,
-                      bool missingIsError) {
+LoadResult ValueFiles::load(const std::filesystem::path& path, std::span<const SectionLayout> sections) {
     if (std::optional<FileError> error = store_.open(path)) {
         showFileError("read", *error);
-        return false;
+        return {};
     }
-    if (missingIsError && !store_.fileExists()) {
+    if (!store_.fileExists()) {
         showFileError("read", FileError{store_.path(), std::generic_category().message(ENOENT)});
-        return false;
+        return {};
+    }
+    // Without its section a page would only get every field's default (zeros, first items, black),
+    // so a page whose section is missing keeps its values.
+    std::vector<const SectionLayout*> present;
+    std::vector<std::string> missing;
+    for (const SectionLayout& layout : sections) {
+        if (store_.hasSection(layout.section)) {
+            present.push_back(&layout);
+        } else {
+            missing.push_back(layout.section);
+        }
+    }
+    if (present.empty()) {
+        prompter_.showMessage(MessageKind::Error, describeMissingSections(store_.path(), missing, false));
+        return {};
     }
     // Every section is checked before any field changes, so a bad value leaves all pages as they were.
     FieldValues values;
-    for (const SectionLayout& layout : sections) {
-        if (std::optional<ValueError> error = values.read(store_, layout)) {
+    for (const SectionLayout* layout : present) {
+        if (std::optional<ValueError> error = values.read(store_, *layout)) {
             prompter_.showMessage(MessageKind::Error, describeValueError(store_.path(), *error));
-            return false;
+            return {};
         }
     }
     values.apply();
-    return true;
+    if (!missing.empty()) {
+        prompter_.showMessage(MessageKind::Warning, describeMissingSections(store_.path(), missing, true));
+    }
+    return LoadResult{true, std::move(missing)};
 }
 
 bool ValueFiles::saveFile(const std::filesystem::path& path, std::span<const SectionLayout> sections) {
@@ -56,13 +78,14 @@ bool ValueFiles::saveFile(const std::filesystem::path& path, std::span<const Sec
     return true;
 }
 
-bool ValueFiles::loadFile(const std::filesystem::path& path, std::span<const SectionLayout> sections) {
-    return load(path, sections, true);
+LoadResult ValueFiles::loadFile(const std::filesystem::path& path, std::span<const SectionLayout> sections) {
+    return load(path, sections);
 }
 
-bool ValueFiles::loadFromFile(ValueFileType type, std::span<const SectionLayout> sections) {
+LoadResult ValueFiles::loadFromFile(ValueFileType type, std::span<const SectionLayout> sections) {
     const std::optional<std::filesystem::path> path = dialogs_.chooseOpen(prompter_, type);
-    return path && load(*path, sections, true);
+    if (!path) return {};
+    return load(*path, sections);
 }
 
 bool ValueFiles::saveToFile(ValueFileType type, std::span<const SectionLayout> sections) {
@@ -85,7 +108,7 @@ bool ValueFiles::quickLoad(QuickSlot slot, const SectionLayout& layout) {
         prompter_.showMessage(MessageKind::Warning, std::string(kQuickSlotEmpty));
         return false;
     }
-    return load(path, std::span<const SectionLayout>(&layout, 1), true);
+    return load(path, std::span<const SectionLayout>(&layout, 1)).loaded;
 }
 
 bool ValueFiles::quickSave(QuickSlot slot, const SectionLayout& layout) {

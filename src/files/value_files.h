@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/field_group_io.h"
 #include "files/file_dialogs.h"
@@ -18,6 +19,17 @@
 #include "platform/prompter.h"
 
 namespace gw {
+
+// What a load did: nothing (cancelled, or an error already shown), or the fields of every section the
+// file holds were set; the sections it lacks are named here, their pages kept their values, and the
+// user was told which.
+struct LoadResult {
+    bool loaded = false;
+    std::vector<std::string> missingSections;
+
+    explicit operator bool() const { return loaded; }
+    bool missing(std::string_view section) const;
+};
 
 struct QuickSaveFolders {
     std::filesystem::path executableFolder;
@@ -36,18 +48,20 @@ public:
     IniFile& store() { return store_; }
     FileDialogs& dialogs() { return dialogs_; }
 
-    // A page's "Load" button: open dialog with the type, then every section from the chosen file.
-    // True when the fields were loaded; false when cancelled or on an error (already shown).
-    bool loadFromFile(ValueFileType type, std::span<const SectionLayout> sections);
+    // A page's "Load" button and Load ALL: open dialog with the type, then every section from the
+    // chosen file. A bad value anywhere changes nothing. A file without a section leaves that page as
+    // it is; when it holds none of the sections, that is an error and nothing changes.
+    LoadResult loadFromFile(ValueFileType type, std::span<const SectionLayout> sections);
     // A page's "Save" button: save dialog with the type, then every section into the chosen file,
     // which keeps whatever else it holds. True when the file was written.
     bool saveToFile(ValueFileType type, std::span<const SectionLayout> sections);
 
     // The same without a dialog (command line). Loading a file that does not exist is an error.
-    bool loadFile(const std::filesystem::path& path, std::span<const SectionLayout> sections);
+    LoadResult loadFile(const std::filesystem::path& path, std::span<const SectionLayout> sections);
     bool saveFile(const std::filesystem::path& path, std::span<const SectionLayout> sections);
 
-    // An empty slot shows "Quick save slot is empty." and loads nothing.
+    // An empty slot shows "Quick save slot is empty." and loads nothing; so does, with an error, a
+    // slot file without the layout's section.
     bool quickLoad(QuickSlot slot, const SectionLayout& layout);
     bool quickSave(QuickSlot slot, const SectionLayout& layout);
     std::filesystem::path quickSlotPath(QuickSlot slot) const;
@@ -59,7 +73,7 @@ public:
     bool savePositionsFile(std::string_view trackName, const PositionSlots& slots);
 
 private:
-    bool load(const std::filesystem::path& path, std::span<const SectionLayout> sections, bool missingIsError);
+    LoadResult load(const std::filesystem::path& path, std::span<const SectionLayout> sections);
     void showFileError(std::string_view action, const FileError& error);
 
     Prompter& prompter_;

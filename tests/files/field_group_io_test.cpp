@@ -3,17 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "fields/defaults.h"
 #include "fields/field_sets.h"
+#include "files/field_snapshot.h"
 #include "files/page_sections.h"
 
 namespace gw {
 namespace {
+
+using test::fillDistinct;
+using test::FieldSnapshot;
+using test::snapshot;
 
 const std::vector<std::string> kCarTypeKeyOrder = {
     "veWeight1", "veTorque1", "vePower1", "veTurbo1", "veWeight5", "veTorque5", "vePower5", "veTurbo5",
@@ -74,41 +77,6 @@ const std::vector<std::string> kOnTrackKeyOrder = {
     "pcRearInner2", "pcRearInner1", "Skidmarks"};
 
 std::vector<std::string> keysOf(IniFile& ini, std::string_view section) { return ini.keyNames(section); }
-
-// Every saved field's value, so a test can tell whether anything changed.
-using FieldSnapshot = std::map<std::string, std::variant<double, int, bool, std::uint32_t>>;
-
-FieldSnapshot snapshot(FieldSets& fields) {
-    FieldSnapshot values;
-    for (FieldPage* page : fields.pages()) {
-        for (Field* field : page->fields()) {
-            if (auto* f = field->as<FloatField>()) values[f->name()] = f->value();
-            if (auto* i = field->as<IntField>()) values[i->name()] = i->value();
-            if (auto* c = field->as<CheckField>()) values[c->name()] = c->checked();
-            if (auto* c = field->as<ChoiceField>()) values[c->name()] = c->index();
-            if (auto* c = field->as<ColourField>()) values[c->name()] = c->colour();
-        }
-    }
-    return values;
-}
-
-// Gives every field of the saved sections a value of its own, within the field's rules.
-void fillDistinct(FieldSets& fields) {
-    int n = 0;
-    for (const SectionLayout& layout : allSections(fields)) {
-        for (const FieldGroup* group : layout.groups) {
-            for (Field* field : group->fields()) {
-                ++n;
-                if (auto* f = field->as<FloatField>()) f->setValue(n * 1.125 + 0.001 * (n % 7));
-                if (auto* i = field->as<IntField>()) i->setValue(n % 6 + 1);
-                if (auto* c = field->as<CheckField>()) c->setChecked(n % 2 == 0);
-                if (auto* c = field->as<ChoiceField>()) c->setIndex((n + 1) % c->count());
-                if (auto* c = field->as<ColourField>()) c->setColour((n * 0x030507) & 0xFFFFFF);
-            }
-        }
-        for (const SectionLayout::ChoiceKey& choice : layout.choiceKeys) choice.field->setIndex(2);
-    }
-}
 
 TEST(FieldGroupIo, EngineExampleByteForByte) {
     FieldSets fields;
@@ -184,11 +152,13 @@ TEST(FieldGroupIo, EveryPageRoundTrips) {
 TEST(FieldGroupIo, MissingKeysGiveEachKindItsDefault) {
     FieldSets fields;
     fillDistinct(fields);
+    fields.engine.cTurbo.setChecked(false);
     IniFile empty;
-    ASSERT_FALSE(loadFieldGroup(empty, fields.engine.gbEngine, "Engine"));
+    FieldValues engine;
+    ASSERT_FALSE(engine.read(empty, engineSection(fields.engine)));
+    engine.apply();
     EXPECT_EQ(fields.engine.veInertia.value(), 0.0);
     EXPECT_EQ(fields.engine.seRedline.value(), 0);
-    EXPECT_TRUE(fields.engine.cEngineFreeze.checked());
     EXPECT_TRUE(fields.engine.cTurbo.checked());
     EXPECT_EQ(fields.engine.cbEngineType.index(), 0);
 
@@ -197,6 +167,31 @@ TEST(FieldGroupIo, MissingKeysGiveEachKindItsDefault) {
     values.apply();
     EXPECT_EQ(fields.onTrack.tyreColour(0).colour(), 0u);
     EXPECT_EQ(fields.onTrack.rgSkidmarks.index(), 0);
+}
+
+// A checked freeze box writes the page into the game on every tick, so a missing key must not
+// switch it on; nor does it switch it off.
+TEST(FieldGroupIo, AMissingFreezeKeyLeavesTheFreezeBoxAsItWas) {
+    for (const bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen ? "checked" : "cleared");
+        FieldSets fields;
+        fields.engine.cEngineFreeze.setChecked(frozen);
+        fields.engine.cTurbo.setChecked(!frozen);
+        IniFile ini;
+        ini.setText("[Engine]\r\nseCylinders=4\r\n");
+        FieldValues values;
+        ASSERT_FALSE(values.read(ini, engineSection(fields.engine)));
+        values.apply();
+        EXPECT_EQ(fields.engine.cEngineFreeze.checked(), frozen);
+        EXPECT_TRUE(fields.engine.cTurbo.checked());  // a box that writes nothing by itself takes the default
+        EXPECT_EQ(fields.engine.seCylinders.value(), 4);
+
+        ini.setText(std::string("[Engine]\r\ncEngineFreeze=") + (frozen ? "FALSE" : "TRUE") + "\r\n");
+        FieldValues present;
+        ASSERT_FALSE(present.read(ini, engineSection(fields.engine)));
+        present.apply();
+        EXPECT_EQ(fields.engine.cEngineFreeze.checked(), !frozen);  // the key itself still loads
+    }
 }
 
 TEST(FieldGroupIo, FloatsLoadBeforeTheGravityBoxRunsItsAction) {
@@ -279,11 +274,20 @@ TEST(FieldGroupIo, ValueTable) {
     }
 }
 
-TEST(FieldGroupIo, ErrorTextNamesFileSectionKeyAndValue) {
+TEST(FieldGroupIo, ErrorTextsNameTheFile) {
     const ValueError error{"CarType", "veWeight3", "heavy", "floating point value"};
     EXPECT_EQ(describeValueError("/home/u/cars.gw7Dct", error),
               "Cannot load \"/home/u/cars.gw7Dct\": the value \"heavy\" of the key \"veWeight3\" in the section "
               "[CarType] is not a valid floating point value. No value was changed.");
+    EXPECT_EQ(describeMissingSections("/home/u/cars.gw7Dct", {"Engine"}, false),
+              "\"/home/u/cars.gw7Dct\" has no [Engine] section. No value was changed.");
+    EXPECT_EQ(describeMissingSections("/u/a.gw7Dall", {"CarType", "OnTrack", "Engine"}, false),
+              "\"/u/a.gw7Dall\" has no [CarType], [OnTrack] or [Engine] section. No value was changed.");
+    EXPECT_EQ(describeMissingSections("/u/a.gw7Dall", {"OnTrack"}, true),
+              "\"/u/a.gw7Dall\" has no [OnTrack] section. That page kept its values; the others were loaded.");
+    EXPECT_EQ(describeMissingSections("/u/a.gw7Dall", {"OnTrack", "DemoWheels"}, true),
+              "\"/u/a.gw7Dall\" has no [OnTrack] or [DemoWheels] section. Those pages kept their values; the "
+              "others were loaded.");
 }
 
 }  // namespace

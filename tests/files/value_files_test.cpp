@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "fields/field_sets.h"
+#include "files/field_snapshot.h"
 #include "files/page_sections.h"
 #include "files/temp_folder.h"
 #include "platform/fake/recording_prompter.h"
@@ -13,7 +16,10 @@
 namespace gw {
 namespace {
 
+using test::FieldSnapshot;
+using test::fillDistinct;
 using test::readText;
+using test::snapshot;
 using test::TempFolder;
 using test::writeText;
 using CallKind = RecordingPrompter::CallKind;
@@ -139,15 +145,103 @@ TEST_F(ValueFilesTest, LoadAllWithOneBadValueChangesNoPageAndNamesIt) {
                                                       "floating point value"}));
 }
 
-TEST_F(ValueFilesTest, AFileWithoutTheSectionLoadsDefaults) {
-    const auto path = folder / "types.gw7Dct";
-    writeText(path, "[CarType]\r\nveWeight0=1.5\r\n");
-    fields.engine.seRedline.setValue(7000);
-    fields.engine.cEngineFreeze.setChecked(false);
+// A file without the page's section would otherwise reset the page to zeros and, on the engine page,
+// switch the freeze on, which writes those zeros into the game.
+TEST_F(ValueFilesTest, AFileWithoutThePagesSectionIsAnErrorAndChangesNothing) {
+    const auto carTypes = folder / "types.gw7Dct";
+    writeText(carTypes, "[CarType]\r\nveWeight0=1.5\r\n");
+    // Saved by the demo page's quick save: its section is not the dialogs' one.
+    const auto demoSlot = folder / "slot.gw7Dde";
+    writeText(demoSlot, "[DemoCarEngine]\r\nseDemoXFGRedline=6000\r\n");
+    // A dialogs' demo-wheels file put where the quick-save slot lives.
+    writeText(files.quickSlotPath(QuickSlot::DemoWheels), "[DemoWheels]\r\nveDemoXFGRearTrack=1.5\r\n");
+
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        std::string section;
+        std::function<bool()> load;
+    };
+    const std::vector<Case> cases = {
+        {"engine Load of a car-type file", carTypes, "Engine",
+         [&] {
+             prompter.answerOpenPath(carTypes);
+             return bool(files.loadFromFile(ValueFileType::Engine, engineOnly()));
+         }},
+        {"demo-engine Load of a quick-save file", demoSlot, "DemoEngine",
+         [&] {
+             prompter.answerOpenPath(demoSlot);
+             return bool(files.loadFromFile(ValueFileType::DemoEngine,
+                                            std::vector<SectionLayout>{demoEngineSection(fields.demoEngine)}));
+         }},
+        {"demo-wheels Quick Load of a dialogs' file", files.quickSlotPath(QuickSlot::DemoWheels), "DemoCarWheels",
+         [&] { return files.quickLoad(QuickSlot::DemoWheels, demoWheelsSection(fields.demoWheels, "DemoCarWheels")); }},
+    };
+    for (const bool frozen : {false, true}) {
+        fillDistinct(fields);
+        fields.engine.cEngineFreeze.setChecked(frozen);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            prompter.clear();
+            const FieldSnapshot before = snapshot(fields);
+            EXPECT_FALSE(c.load());
+            EXPECT_EQ(snapshot(fields), before);
+            ASSERT_EQ(prompter.messages().size(), 1u);
+            EXPECT_EQ(prompter.messages().front().messageKind, MessageKind::Error);
+            EXPECT_EQ(prompter.messages().front().text,
+                      "\"" + displayPath(c.path) + "\" has no [" + c.section + "] section. No value was changed.");
+        }
+    }
+}
+
+TEST_F(ValueFilesTest, LoadAllLoadsThePagesTheFileHoldsAndNamesTheOthers) {
+    FieldSets source;
+    fillDistinct(source);
+    IniFile text;
+    // Section names compare without letter case.
+    SectionLayout engine = engineSection(source.engine);
+    engine.section = "engine";
+    SectionLayout wheels = demoWheelsSection(source.demoWheels);
+    wheels.section = "DEMOWHEELS";
+    saveSection(text, engine);
+    saveSection(text, wheels);
+    const auto path = folder / "two.gw7Dall";
+    writeText(path, text.text());
+
+    fillDistinct(fields, 1);
+    const FieldSnapshot carTypesBefore = snapshot(fields.carTypes);
+    const FieldSnapshot onTrackBefore = snapshot(fields.onTrack);
+    const FieldSnapshot demoEngineBefore = snapshot(fields.demoEngine);
     prompter.answerOpenPath(path);
-    ASSERT_TRUE(files.loadFromFile(ValueFileType::Engine, engineOnly()));
-    EXPECT_EQ(fields.engine.seRedline.value(), 0);
-    EXPECT_TRUE(fields.engine.cEngineFreeze.checked());
+    const LoadResult result = files.loadFromFile(ValueFileType::All, allSections(fields));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result.missingSections, (std::vector<std::string>{"CarType", "OnTrack", "DemoEngine"}));
+    EXPECT_EQ(snapshot(fields.engine), snapshot(source.engine));
+    EXPECT_EQ(snapshot(fields.demoWheels), snapshot(source.demoWheels));
+    EXPECT_EQ(snapshot(fields.carTypes), carTypesBefore);
+    EXPECT_EQ(snapshot(fields.onTrack), onTrackBefore);
+    EXPECT_EQ(snapshot(fields.demoEngine), demoEngineBefore);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages().front().messageKind, MessageKind::Warning);
+    EXPECT_EQ(prompter.messages().front().text,
+              "\"" + displayPath(path) +
+                  "\" has no [CarType], [OnTrack] or [DemoEngine] section. Those pages kept their values; the "
+                  "others were loaded.");
+
+    // None of the five sections: an error, and no page changes.
+    const auto other = folder / "other.gw7Dall";
+    writeText(other, "[gw7D]\r\nveWeight0=1.5\r\n");
+    prompter.clear();
+    const FieldSnapshot before = snapshot(fields);
+    prompter.answerOpenPath(other);
+    EXPECT_FALSE(files.loadFromFile(ValueFileType::All, allSections(fields)));
+    EXPECT_EQ(snapshot(fields), before);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages().front().messageKind, MessageKind::Error);
+    EXPECT_EQ(prompter.messages().front().text,
+              "\"" + displayPath(other) +
+                  "\" has no [CarType], [OnTrack], [Engine], [DemoEngine] or [DemoWheels] section. No value was "
+                  "changed.");
 }
 
 TEST_F(ValueFilesTest, AFailedSaveIsReportedWithFileAndReason) {
@@ -177,16 +271,15 @@ TEST_F(ValueFilesTest, QuickSlots) {
     ASSERT_TRUE(files.quickLoad(QuickSlot::CarType, carTypes));
     EXPECT_EQ(fields.carTypes.seIdle[5].value(), 1500);
 
-    // The demo quick-save section is not the dialogs' one: opened with Load, the file gives defaults.
+    // The demo quick-save slots keep their own section.
     fields.demoEngine.car(0).seRedline->setValue(6000);
     ASSERT_TRUE(files.quickSave(QuickSlot::DemoEngine, demoEngineSection(fields.demoEngine, "DemoCarEngine")));
     IniFile slot;
     ASSERT_FALSE(slot.open(files.quickSlotPath(QuickSlot::DemoEngine)));
     EXPECT_EQ(slot.sectionNames(), std::vector<std::string>{"DemoCarEngine"});
-    prompter.answerOpenPath(files.quickSlotPath(QuickSlot::DemoEngine));
-    ASSERT_TRUE(files.loadFromFile(ValueFileType::DemoEngine,
-                                   std::vector<SectionLayout>{demoEngineSection(fields.demoEngine)}));
-    EXPECT_EQ(fields.demoEngine.car(0).seRedline->value(), 0);
+    fields.demoEngine.car(0).seRedline->setValue(100);
+    ASSERT_TRUE(files.quickLoad(QuickSlot::DemoEngine, demoEngineSection(fields.demoEngine, "DemoCarEngine")));
+    EXPECT_EQ(fields.demoEngine.car(0).seRedline->value(), 6000);
 }
 
 TEST(QuickSaveFolder, UsesTheDataFolderWhenTheProgramFolderIsNotWritable) {

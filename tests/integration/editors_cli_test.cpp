@@ -163,6 +163,44 @@ TEST(EditorsCliIdle, WriteOnTrackWhileIdleSaysWhyAndChangesNothing) {
     fs::remove(file);
 }
 
+// A file without the page's section loads nothing and writes nothing: the engine page would otherwise
+// write cylinders, redline and idle of 0 into the game. With all, only the pages the file holds are
+// written.
+TEST(EditorsCliSections, AFileWithoutThePagesSectionWritesNothing) {
+    const fs::path folder = fs::temp_directory_path() / ("gw-editors-sections-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    SimProcess sim({"--release", "7D", "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    const ProgramResult before = cli(sim, {"read", "all"});
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    const auto carBefore = playerCarMemory(sim, Release::R7D, 3);
+    ASSERT_FALSE(carBefore.empty());
+
+    const fs::path carTypes = folder / "types.gw7Dct";
+    spit(carTypes, "[CarType]\r\nveWeight0=0000000000000080FF3F\r\n");
+    const ProgramResult engine = cli(sim, {"write", "engine", carTypes.string()});
+    EXPECT_EQ(engine.exitCode, 1);
+    EXPECT_EQ(engine.err, "Error: \"" + carTypes.string() + "\" has no [Engine] section. No value was changed.\n");
+    EXPECT_EQ(playerCarMemory(sim, Release::R7D, 3), carBefore);
+    EXPECT_EQ(cli(sim, {"read", "all"}).out, before.out);
+
+    // All, from a file that holds only the engine (its section named in other letter case).
+    const ProgramResult engineText = cli(sim, {"read", "engine"});
+    ASSERT_EQ(engineText.exitCode, 0);
+    std::string edited = withValue(engineText.out, "seCylinders", "3");
+    edited.replace(0, std::string("[Engine]").size(), "[ENGINE]");
+    const fs::path engineOnly = folder / "engine.gw7Dall";
+    spit(engineOnly, edited);
+    const ProgramResult all = cli(sim, {"write", "all", engineOnly.string()});
+    EXPECT_EQ(all.exitCode, 1);
+    EXPECT_EQ(all.err, "Warning: \"" + engineOnly.string() +
+                           "\" has no [CarType], [OnTrack], [DemoEngine] or [DemoWheels] section. Those pages kept "
+                           "their values; the others were loaded.\n");
+    EXPECT_EQ(cli(sim, {"read", "all"}).out, withValue(before.out, "seCylinders", "3"));
+    fs::remove_all(folder);
+}
+
 TEST(EditorsCliIdle, UsageErrors) {
     SimProcess sim({"--release", "6R", "--state", "garage"});
     ASSERT_TRUE(sim.ready());

@@ -1,0 +1,91 @@
+// Value-file loads on the running program's model against gearwick-sim: a file without the engine
+// page's section changes neither the page nor, through the freeze on the next ticks, the game.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "files/field_snapshot.h"
+#include "game/locations.h"
+#include "platform/fake/recording_prompter.h"
+#include "support/sim_process.h"
+#include "ui/app_window_model.h"
+#include "ui/ui_test_support.h"
+
+namespace gw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LoadFolder {
+public:
+    LoadFolder() {
+        char pattern[] = "/tmp/gw_loads_XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~LoadFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    fs::path write(const char* name, const char* text) const {
+        const fs::path file = path_ / name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+TEST(ValueFileLoadsOnSimulator, AFileWithoutTheEngineSectionChangesNeitherThePageNorTheGame) {
+    application();
+    LoadFolder folder;
+    gw::testing::SimProcess sim({"--release", "7D", "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    RecordingPrompter prompter;
+    AppWindowModel model(makeSystemProcessList(), prompter, QuickSaveFolders{folder.path(), folder.path()},
+                         std::make_unique<NoGameWindows>());
+    model.app().gameLink().restrictTo(static_cast<ProcessId>(sim.pid()));
+    model.supervisorTick();
+    model.pageShown(PageId::Engine);
+    EngineFields& engine = model.fields().engine;
+    ASSERT_FALSE(engine.cEngineFreeze.checked());
+    ASSERT_GT(engine.seRedline.value(), 0);
+    const FieldSnapshot pageBefore = snapshot(engine);
+    const GameLocation car = playerCarField(model.app().map(), model.app().place(), MapEntry{0});
+    const std::vector<std::uint8_t> gameBefore = model.app().memory().readBytes(car, 0x1C00);
+    ASSERT_FALSE(gameBefore.empty());
+
+    const fs::path carTypes = folder.write("types.gw7Dct", "[CarType]\r\nveWeight0=0000000000000080FF3F\r\n");
+    prompter.answerOpenPath(carTypes);
+    model.run(UiAction::LoadEngineFromFile);
+    model.supervisorTick();
+    model.supervisorTick();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages().front().messageKind, MessageKind::Error);
+    EXPECT_EQ(prompter.messages().front().text,
+              "\"" + carTypes.string() + "\" has no [Engine] section. No value was changed.");
+    EXPECT_EQ(snapshot(engine), pageBefore);
+    EXPECT_EQ(model.app().memory().readBytes(car, 0x1C00), gameBefore);
+
+    // Load ALL of the same file loads the car types and leaves the engine page, and so the game, alone.
+    prompter.clear();
+    prompter.answerOpenPath(carTypes);
+    model.run(UiAction::LoadAll);
+    model.supervisorTick();
+    model.supervisorTick();
+    EXPECT_EQ(model.fields().carTypes.veWeight[0].value(), 1.0);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages().front().messageKind, MessageKind::Warning);
+    EXPECT_EQ(prompter.messages().front().text,
+              "\"" + carTypes.string() +
+                  "\" has no [OnTrack], [Engine], [DemoEngine] or [DemoWheels] section. Those pages kept their "
+                  "values; the others were loaded.");
+    EXPECT_EQ(snapshot(engine), pageBefore);
+    EXPECT_EQ(model.app().memory().readBytes(car, 0x1C00), gameBefore);
+}
+
+}  // namespace
+}  // namespace gw::test
