@@ -120,6 +120,7 @@ GameLayout layOutGame(const GameSetup& setup) {
     layOutCarTypeTable(layout.plan, layout.map, isFamily06(setup.release));
     layOutDemoCars(layout.plan, layout.map);
     layOutCodeSites(layout.plan, layout.map);
+    layout.plan.put(kGameImageBase, minimalImageHeader(kStandInBuild));
     return layout;
 }
 

@@ -2,6 +2,7 @@
 // player's car, the garage car, wheels, globals, flags, static tables and code sites.
 #pragma once
 
+#include "game/image_fingerprint.h"
 #include "game/memory_map.h"
 #include "sim/image_plan.h"
 #include "sim/player_state.h"
@@ -20,6 +21,9 @@ inline constexpr int kOtherCars = 8;
 inline constexpr std::uint8_t kSteeringLock = 30;
 inline constexpr float kGravity = -9.81F;
 inline constexpr float kSkidmarkFactor = 1.2F;
+// The stand-in's own build, in the image header at the base: never the real game's, so that code the
+// program learns from the stand-in is never taken for the game's.
+inline constexpr ImageFingerprint kStandInBuild = {0x66A1B2C3, 0x00470000};
 
 struct GameSetup {
     Release release = Release::R7D;

@@ -1,5 +1,6 @@
 #include "tweaks/car_maintenance.h"
 
+#include "game/image_fingerprint.h"
 #include "game/release.h"
 
 #include <string>
@@ -23,9 +24,15 @@ GameLocation freezeZeroTarget(const MemoryMap& map) {
     return {*map.FreezeCarZeroBase, static_cast<std::int32_t>(*map.FreezeCarZeroOffset)};
 }
 
-std::string unknownCodeText(std::string_view releaseCode) {
-    return "The game's own code for \"Freeze car!\" of LFS " + std::string(releaseCode) +
-           " is not known yet, so the car stays frozen. Restart LFS to free it.";
+std::string unknownCodeText(std::optional<Release> release) {
+    const std::string game = release ? "this LFS " + std::string(releaseInfo(*release).versionText) : "this game";
+    return "The car stays frozen: the game's own code at the \"Freeze car!\" sites of " + game +
+           " is not known yet, and Gearwick writes nothing else there. Restart LFS to unfreeze the car.";
+}
+
+std::string notKeptText(const std::string& reason) {
+    return "Gearwick could not keep the game's own code for \"Freeze car!\" (" + reason +
+           "), so a later start of Gearwick cannot unfreeze the car: only a restart of LFS will.";
 }
 
 }  // namespace
@@ -50,7 +57,10 @@ CarMaintenance::CarMaintenance(GameSession& session, TweakFields& fields, Syncin
     });
     fields_.cFreezeCar.setClickAction([this](CheckField& box) {
         if (syncing_.active) return;
-        if (session_.isOnTrack() || session_.isInGarage()) setCarFrozen(box.checked());
+        if (!session_.isOnTrack() && !session_.isInGarage()) return;
+        setCarFrozen(box.checked());
+        // A refused unfreeze leaves the car frozen, and the box must say what the game does.
+        if (isCarFrozen() != box.checked()) mirrorFreezeCar();
     });
 }
 
@@ -147,27 +157,55 @@ void CarMaintenance::setMaxSteeringLock(int lock) {
                                 static_cast<std::uint8_t>(static_cast<std::uint32_t>(lock) & 0xFFU));
 }
 
+std::optional<GameInstance> CarMaintenance::identifiedInstance() const {
+    const std::optional<GameInstance> instance = currentGameInstance(session_, attachmentId_);
+    if (!instance || instance->attachment == 0) return std::nullopt;
+    return instance;
+}
+
+std::optional<FreezeSiteBytes> CarMaintenance::readOwnCode() const {
+    FreezeSiteBytes seen{};
+    const auto sites = freezeSites(session_.map());
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        if (!session_.memory().readInto(sites[i], seen[i])) return std::nullopt;
+    }
+    // A car frozen by an earlier run shows the patch, not the game's code.
+    if (FreezeCarCode::anyPatched(seen)) return std::nullopt;
+    return seen;
+}
+
+std::optional<FreezeSiteBytes> CarMaintenance::trustedOwnCode() const {
+    const std::optional<GameInstance> instance = identifiedInstance();
+    if (learnedHere_ && instance && learnedHere_->source == *instance) return learnedHere_->bytes;
+    const std::optional<Release> release = session_.mapRelease();
+    const std::optional<ImageFingerprint> build = readImageFingerprint(session_.memory());
+    if (!release || !build) return std::nullopt;
+    return freezeCode_.ownBytes(*release, *build);
+}
+
 void CarMaintenance::setCarFrozen(bool on) {
     const MemoryMap& map = session_.map();
     const GameMemory& memory = session_.memory();
-    const std::optional<Release> release = session_.mapRelease();
     const auto sites = freezeSites(map);
     if (on) {
-        // Learn the game's own code first, but never from a car that is frozen already.
-        FreezeSiteBytes seen{};
-        bool complete = release.has_value();
-        for (std::size_t i = 0; i < sites.size() && complete; ++i) {
-            complete = memory.readInto(sites[i], seen[i]) && !FreezeCarCode::isPatched(seen[i]);
+        if (const std::optional<FreezeSiteBytes> own = readOwnCode()) {
+            if (const std::optional<GameInstance> instance = identifiedInstance()) learnedHere_ = {*instance, *own};
+            const std::optional<Release> release = session_.mapRelease();
+            const std::optional<ImageFingerprint> build = readImageFingerprint(memory);
+            if (release && build) {
+                if (const auto error = freezeCode_.remember(*release, *build, *own)) {
+                    prompter_.showMessage(MessageKind::Warning, notKeptText(*error));
+                }
+            }
         }
-        if (complete) freezeCode_.remember(*release, seen);
         const std::vector<std::uint8_t> nops(kFreezeSiteLength, kFreezeNop);
         for (const GameLocation& site : sites) memory.writeBytes(site, nops);
         memory.writeU32(freezeZeroTarget(map), 0);
         return;
     }
-    const std::optional<FreezeSiteBytes> own = release ? freezeCode_.ownBytes(*release) : std::nullopt;
+    const std::optional<FreezeSiteBytes> own = trustedOwnCode();
     if (!own) {
-        if (isCarFrozen()) prompter_.showMessage(MessageKind::Warning, unknownCodeText(session_.releaseCode()));
+        if (isCarFrozen()) prompter_.showMessage(MessageKind::Warning, unknownCodeText(session_.mapRelease()));
         return;
     }
     for (std::size_t i = 0; i < sites.size(); ++i) memory.writeBytes(sites[i], (*own)[i]);

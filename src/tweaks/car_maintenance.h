@@ -42,6 +42,9 @@ public:
     void setMaxSteeringLock(int lock);
     // The action of `sbSetMaxLock`.
     void setMaxLockClick() { setMaxSteeringLock(fields_.veSteeringLock.value()); }
+    // Freezing first learns the game's own code at the sites. Unfreezing writes back only code learned
+    // from this very game process, or kept for this release and build; otherwise it writes nothing and
+    // tells the user that the car stays frozen.
     void setCarFrozen(bool on);
     bool isCarFrozen() const;
     // The engine page's mirror: cFreezeCar follows the game without running its click action.
@@ -50,6 +53,18 @@ public:
     const TyreSnapshot& snapshot() const { return snapshot_; }
 
 private:
+    // The game's own code at the freeze sites and the process it was read from.
+    struct LearnedCode {
+        GameInstance source;
+        FreezeSiteBytes bytes;
+    };
+
+    // The sites' bytes when all three hold the game's code, not the patch.
+    std::optional<FreezeSiteBytes> readOwnCode() const;
+    std::optional<FreezeSiteBytes> trustedOwnCode() const;
+    // The game attached now, when processes can be told apart.
+    std::optional<GameInstance> identifiedInstance() const;
+
     GameSession& session_;
     TweakFields& fields_;
     SyncingFromGame& syncing_;
@@ -59,6 +74,7 @@ private:
     AttachmentIdSource attachmentId_;
     TyreSnapshot snapshot_{};
     std::optional<GameInstance> snapshotSource_;
+    std::optional<LearnedCode> learnedHere_;
 };
 
 }  // namespace gw

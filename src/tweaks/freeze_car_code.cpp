@@ -6,13 +6,28 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 namespace gw {
 namespace {
 
-// One line per release: the release code, then the 18 bytes of sites 1 to 3 in hexadecimal.
-std::string lineOf(Release release, const FreezeSiteBytes& bytes) {
+constexpr std::string_view kFileHeading =
+    "# Gearwick: the game's own code at the three \"Freeze car!\" sites, kept to unfreeze the car.\n"
+    "# One line per release and build of lfs.exe: release, stamp= and size= of the executable's\n"
+    "# image header, then the 18 bytes of sites 1 to 3 in hexadecimal.\n";
+constexpr std::string_view kStampKey = "stamp=";
+constexpr std::string_view kSizeKey = "size=";
+
+std::string hex32(std::uint32_t value) {
+    char text[12];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string lineOf(Release release, const ImageFingerprint& build, const FreezeSiteBytes& bytes) {
     std::string line(releaseInfo(release).code);
+    line += " " + std::string(kStampKey) + hex32(build.timeDateStamp) + " " + std::string(kSizeKey) +
+            hex32(build.sizeOfImage);
     for (const auto& site : bytes) {
         for (std::uint8_t byte : site) {
             char hex[4];
@@ -23,12 +38,36 @@ std::string lineOf(Release release, const FreezeSiteBytes& bytes) {
     return line;
 }
 
-std::optional<std::pair<Release, FreezeSiteBytes>> parseLine(const std::string& line) {
+// "key=" followed by exactly eight hexadecimal digits.
+std::optional<std::uint32_t> parseKeyed(const std::string& token, std::string_view key) {
+    if (token.size() != key.size() + 8 || token.compare(0, key.size(), key) != 0) return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t i = key.size(); i < token.size(); ++i) {
+        const char c = token[i];
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else return std::nullopt;
+        value = value << 4 | digit;
+    }
+    return value;
+}
+
+struct KeptLine {
+    Release release;
+    ImageFingerprint build;
+    FreezeSiteBytes bytes;
+};
+
+std::optional<KeptLine> parseLine(const std::string& line) {
     std::istringstream in(line);
-    std::string code;
-    if (!(in >> code)) return std::nullopt;
+    std::string code, stamp, size;
+    if (!(in >> code >> stamp >> size)) return std::nullopt;
     const std::optional<Release> release = releaseFromCode(code);
-    if (!release) return std::nullopt;
+    const std::optional<std::uint32_t> stampValue = parseKeyed(stamp, kStampKey);
+    const std::optional<std::uint32_t> sizeValue = parseKeyed(size, kSizeKey);
+    if (!release || !stampValue || !sizeValue) return std::nullopt;
     FreezeSiteBytes bytes{};
     for (auto& site : bytes) {
         for (std::uint8_t& byte : site) {
@@ -39,10 +78,8 @@ std::optional<std::pair<Release, FreezeSiteBytes>> parseLine(const std::string& 
     }
     std::string extra;
     if (in >> extra) return std::nullopt;
-    for (const auto& site : bytes) {
-        if (FreezeCarCode::isPatched(site)) return std::nullopt;
-    }
-    return std::make_pair(*release, bytes);
+    if (FreezeCarCode::anyPatched(bytes)) return std::nullopt;
+    return KeptLine{*release, {*stampValue, *sizeValue}, bytes};
 }
 
 }  // namespace
@@ -54,32 +91,34 @@ FreezeCarCode::FreezeCarCode(std::filesystem::path file) : file_(std::move(file)
     std::istringstream lines(content.bytes);
     std::string line;
     while (std::getline(lines, line)) {
-        if (auto parsed = parseLine(line)) known_[parsed->first] = parsed->second;
+        if (auto kept = parseLine(line)) known_[{kept->release, kept->build}] = kept->bytes;
     }
 }
 
-std::optional<FreezeSiteBytes> FreezeCarCode::ownBytes(Release release) const {
-    const auto found = known_.find(release);
+std::optional<FreezeSiteBytes> FreezeCarCode::ownBytes(Release release, const ImageFingerprint& build) const {
+    const auto found = known_.find({release, build});
     if (found == known_.end()) return std::nullopt;
     return found->second;
 }
 
-std::optional<std::string> FreezeCarCode::remember(Release release, const FreezeSiteBytes& bytes) {
-    for (const auto& site : bytes) {
-        if (isPatched(site)) return std::nullopt;
-    }
-    const auto found = known_.find(release);
+std::optional<std::string> FreezeCarCode::remember(Release release, const ImageFingerprint& build,
+                                                   const FreezeSiteBytes& bytes) {
+    if (anyPatched(bytes)) return std::nullopt;
+    const Key key{release, build};
+    const auto found = known_.find(key);
     if (found != known_.end() && found->second == bytes) return std::nullopt;
-    known_[release] = bytes;
+    known_[key] = bytes;
     if (file_.empty()) return std::nullopt;
-    std::string text;
-    for (const auto& [knownRelease, knownBytes] : known_) text += lineOf(knownRelease, knownBytes) + "\n";
+    std::string text(kFileHeading);
+    for (const auto& [keptKey, keptBytes] : known_) text += lineOf(keptKey.first, keptKey.second, keptBytes) + "\n";
     if (const auto error = writeWholeFile(file_, text)) return displayPath(error->path) + ": " + error->reason;
     return std::nullopt;
 }
 
-bool FreezeCarCode::isPatched(const std::array<std::uint8_t, kFreezeSiteLength>& site) {
-    return std::all_of(site.begin(), site.end(), [](std::uint8_t byte) { return byte == kFreezeNop; });
+bool FreezeCarCode::isPatched(const FreezeSite& site) { return site.front() == kFreezeNop; }
+
+bool FreezeCarCode::anyPatched(const FreezeSiteBytes& bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](const FreezeSite& site) { return isPatched(site); });
 }
 
 }  // namespace gw

@@ -34,7 +34,9 @@ void Vtec::tick() {
     const std::uint8_t gear = session_.memory().readByte(playerCarField(map, session_.place(), map.GearOffset));
     if (gear <= 1) return;
     const float engineSpeed = session_.memory().readFloat(playerCarField(map, session_.place(), map.EngineSpeedOffset));
-    setVtecActive(rpmFromRadPerSec(engineSpeed) >= fields_.seVTEC.value());
+    // The speed as the game has it, not as the page would show it: 5999.6 is still below 6000.
+    const float rpm = engineSpeed * kRpmFactor;
+    setVtecActive(static_cast<double>(rpm) >= static_cast<double>(fields_.seVTEC.value()));
 }
 
 void Vtec::showReleaseControls(TweakFields& fields, std::optional<Release> release) {

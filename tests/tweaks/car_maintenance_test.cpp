@@ -1,5 +1,6 @@
 #include "tweaks/car_maintenance.h"
 
+#include "files/whole_file.h"
 #include "platform/fake/recording_prompter.h"
 #include "tweaks/car_memory.h"
 #include "tweaks/patch_toggles.h"
@@ -7,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -211,55 +216,250 @@ TEST_P(FreezeCar, FreezeThenUnfreezeLeavesTheGamesOwnCode) {
 INSTANTIATE_TEST_SUITE_P(Releases, FreezeCar, ::testing::ValuesIn(kReleases),
                          [](const auto& info) { return std::string(releaseInfo(info.param).code); });
 
+constexpr ImageFingerprint kGameBuild = {0x4F2A1B00, 0x00466000};
+constexpr ImageFingerprint kStandInBuild = {0x66A1B2C3, 0x00470000};
+// A stand-in of the same release with code of its own at the sites.
+const Bytes kStandIn1 = {0xD9, 0x9E, 0x80, 0x00, 0x00, 0x00};
+const Bytes kStandIn2 = {0xD9, 0x9E, 0x84, 0x00, 0x00, 0x00};
+const Bytes kStandIn3 = {0x89, 0x86, 0x88, 0x00, 0x00, 0x00};
+
+void pokeSites(FakeSession& session, const Bytes& site1, const Bytes& site2, const Bytes& site3) {
+    const FreezeSites s = sitesOf(session);
+    session.image.poke(s.site1, site1);
+    session.image.poke(s.site2, site2);
+    session.image.poke(s.site3, site3);
+}
+
+FreezeSiteBytes siteBytes(const Bytes& site1, const Bytes& site2, const Bytes& site3) {
+    FreezeSiteBytes out{};
+    std::copy(site1.begin(), site1.end(), out[0].begin());
+    std::copy(site2.begin(), site2.end(), out[1].begin());
+    std::copy(site3.begin(), site3.end(), out[2].begin());
+    return out;
+}
+
+// One Gearwick run (or several, through the kept file) meeting game processes one after another in the
+// session's place.
 class FreezeCarKept : public ::testing::Test {
 protected:
     FreezeCarKept() {
-        testing::layOutCars(session);
-        testing::layOutSites(session);
-        pokeOwnCode(session);
         folder = std::filesystem::temp_directory_path() /
                  ("gw-freeze-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
+        startGame(kGameBuild);
     }
     ~FreezeCarKept() override { std::filesystem::remove_all(folder); }
+
+    // A new game process with the game's own code at the sites; no build: its image header cannot be read.
+    void startGame(std::optional<ImageFingerprint> build) {
+        session.image = MemoryImage{};
+        testing::layOutCars(session);
+        testing::layOutSites(session);
+        if (build) testing::layOutImageHeader(session, *build);
+        pokeOwnCode(session);
+        ++attachment;
+    }
+    void startStandIn() {
+        startGame(kStandInBuild);
+        pokeSites(session, kStandIn1, kStandIn2, kStandIn3);
+    }
+    std::filesystem::path file() const { return folder / kFreezeCarCodeFileName; }
+    std::string fileText() const {
+        FileContent content;
+        EXPECT_FALSE(readWholeFile(file(), content));
+        return content.bytes;
+    }
+    std::vector<Bytes> sites() const {
+        const FreezeSites s = sitesOf(session);
+        return {session.image.peek(s.site1, 6), session.image.peek(s.site2, 6), session.image.peek(s.site3, 6)};
+    }
+    // The user clears the box of a car that stays frozen: nothing written, the box still checked, and
+    // one warning that says so.
+    void expectUnfreezeRefused(const std::string& why) {
+        const std::vector<Bytes> before = sites();
+        session.image.clearWrites();
+        prompter.clear();
+        fields.cFreezeCar.setChecked(false);
+        EXPECT_TRUE(session.image.writes().empty()) << why;
+        EXPECT_EQ(sites(), before) << why;
+        EXPECT_TRUE(fields.cFreezeCar.checked()) << why;
+        EXPECT_FALSE(syncing.active) << why;
+        ASSERT_EQ(prompter.messages().size(), 1U) << why;
+        EXPECT_EQ(prompter.messages()[0].messageKind, MessageKind::Warning) << why;
+        EXPECT_NE(prompter.messages()[0].text.find("The car stays frozen"), std::string::npos) << why;
+    }
 
     FakeSession session{Release::R7B};
     TweakFields fields;
     SyncingFromGame syncing;
     RecordingMessenger messages;
     RecordingPrompter prompter;
+    std::uint64_t attachment = 0;
+    AttachmentIdSource attachmentId = [this] { return attachment; };
     std::filesystem::path folder;
 };
 
 TEST_F(FreezeCarKept, UnfreezingWorksAfterARestartOfTheProgram) {
     {
-        FreezeCarCode code(folder / kFreezeCarCodeFileName);
-        CarMaintenance first(session, fields, syncing, messages, prompter, code);
+        FreezeCarCode code(file());
+        CarMaintenance first(session, fields, syncing, messages, prompter, code, attachmentId);
         first.setCarFrozen(true);
     }
-    FreezeCarCode code(folder / kFreezeCarCodeFileName);
-    CarMaintenance second(session, fields, syncing, messages, prompter, code);
+    FreezeCarCode code(file());
+    CarMaintenance second(session, fields, syncing, messages, prompter, code, attachmentId);
     ASSERT_TRUE(second.isCarFrozen());
     second.setCarFrozen(false);
     EXPECT_EQ(session.image.peek(*session.map().FreezeCarSite2, 6), kOwn2);
     EXPECT_TRUE(prompter.calls().empty());
 }
 
+TEST_F(FreezeCarKept, CodeOfAnotherBuildIsNeverWritten) {
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "after a restart of Gearwick" : "in the same run");
+        std::filesystem::remove_all(folder);
+        auto code = std::make_unique<FreezeCarCode>(file());
+        auto maintenance =
+            std::make_unique<CarMaintenance>(session, fields, syncing, messages, prompter, *code, attachmentId);
+        startStandIn();
+        fields.cFreezeCar.setChecked(true);
+        fields.cFreezeCar.setChecked(false);
+        ASSERT_EQ(sites(), (std::vector<Bytes>{kStandIn1, kStandIn2, kStandIn3}));
+
+        startGame(kGameBuild);
+        pokeSites(session, kNops, kNops, kNops);  // frozen by an earlier run
+        if (restart) {
+            maintenance.reset();
+            code = std::make_unique<FreezeCarCode>(file());
+            maintenance =
+                std::make_unique<CarMaintenance>(session, fields, syncing, messages, prompter, *code, attachmentId);
+        }
+        maintenance->mirrorFreezeCar();
+        ASSERT_TRUE(fields.cFreezeCar.checked());
+        expectUnfreezeRefused("the stand-in's code");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_NE(prompter.messages()[0].text.find("0.7B"), std::string::npos);
+
+        // Freezing it again learns nothing from the patch.
+        maintenance->setCarFrozen(true);
+        expectUnfreezeRefused("frozen twice");
+        maintenance.reset();
+        fields.cFreezeCar.setChecked(false);
+    }
+}
+
+TEST_F(FreezeCarKept, NoOpBytesAreNeverLearned) {
+    const Bytes nopFirst = {0x90, 0x46, 0x08, 0xD8, 0x4E, 0x10};
+    const std::vector<std::pair<std::string, std::vector<Bytes>>> cases = {
+        {"all three sites frozen", {kNops, kNops, kNops}},
+        {"only the last site frozen", {kOwn1, kOwn2, kNops}},
+        {"a no-op where the first site starts", {nopFirst, kOwn2, kOwn3}},
+    };
+    for (const auto& [name, frozen] : cases) {
+        std::filesystem::remove_all(folder);
+        startGame(kGameBuild);
+        pokeSites(session, frozen[0], frozen[1], frozen[2]);
+        FreezeCarCode code(file());
+        CarMaintenance maintenance(session, fields, syncing, messages, prompter, code, attachmentId);
+        fields.cFreezeCar.setChecked(true);
+        EXPECT_EQ(sites(), (std::vector<Bytes>{kNops, kNops, kNops})) << name;
+        EXPECT_FALSE(std::filesystem::exists(file())) << name;
+        EXPECT_FALSE(code.ownBytes(Release::R7B, kGameBuild)) << name;
+        expectUnfreezeRefused(name);
+        {
+            SyncingFromGameScope mirror(syncing);
+            fields.cFreezeCar.setChecked(false);
+        }
+    }
+}
+
+TEST_F(FreezeCarKept, WithoutABuildOnlyCodeFromThisVeryProcessIsWritten) {
+    FreezeCarCode code(file());
+    {
+        // The game's code of this build is kept ...
+        CarMaintenance maintenance(session, fields, syncing, messages, prompter, code, attachmentId);
+        maintenance.setCarFrozen(true);
+        maintenance.setCarFrozen(false);
+    }
+    ASSERT_TRUE(code.ownBytes(Release::R7B, kGameBuild));
+
+    // ... but a process whose build cannot be read learns nothing into the file and gets nothing from it.
+    startGame(std::nullopt);
+    CarMaintenance maintenance(session, fields, syncing, messages, prompter, code, attachmentId);
+    const std::string kept = fileText();
+    fields.cFreezeCar.setChecked(true);
+    EXPECT_EQ(fileText(), kept);
+    fields.cFreezeCar.setChecked(false);  // learned from this process in this attachment: fine
+    EXPECT_EQ(sites(), (std::vector<Bytes>{kOwn1, kOwn2, kOwn3}));
+    EXPECT_FALSE(fields.cFreezeCar.checked());
+
+    startGame(std::nullopt);
+    pokeSites(session, kNops, kNops, kNops);
+    maintenance.mirrorFreezeCar();
+    expectUnfreezeRefused("no build, frozen by an earlier run");
+
+    // Nor is code kept for a process that cannot be told from others.
+    CarMaintenance anonymous(session, fields, syncing, messages, prompter, code);
+    startGame(std::nullopt);
+    anonymous.mirrorFreezeCar();
+    fields.cFreezeCar.setChecked(true);
+    expectUnfreezeRefused("no build, no attachment");
+}
+
+TEST_F(FreezeCarKept, TheFileKeepsEachBuildAndIgnoresLinesWithoutOne) {
+    std::filesystem::create_directories(folder);
+    {
+        // An older file: the release and the bytes, but no build.
+        std::ofstream old(file());
+        old << "7B D9 46 08 D8 4E 10 89 86 A0 00 00 00 C7 05 10 20 30 40\n";
+    }
+    FreezeCarCode code(file());
+    CarMaintenance maintenance(session, fields, syncing, messages, prompter, code, attachmentId);
+    pokeSites(session, kNops, kNops, kNops);
+    maintenance.mirrorFreezeCar();
+    expectUnfreezeRefused("an entry without a build");
+
+    for (const bool standIn : {true, false}) {
+        if (standIn) startStandIn();
+        else startGame(kGameBuild);
+        maintenance.mirrorFreezeCar();
+        fields.cFreezeCar.setChecked(true);
+    }
+
+    FreezeCarCode reread(file());
+    EXPECT_EQ(reread.ownBytes(Release::R7B, kStandInBuild), siteBytes(kStandIn1, kStandIn2, kStandIn3));
+    EXPECT_EQ(reread.ownBytes(Release::R7B, kGameBuild), siteBytes(kOwn1, kOwn2, kOwn3));
+    EXPECT_FALSE(reread.ownBytes(Release::R7D, kGameBuild));
+}
+
+TEST_F(FreezeCarKept, AFileThatCannotBeWrittenIsReported) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "not-a-folder") << "x";
+    FreezeCarCode code(folder / "not-a-folder" / kFreezeCarCodeFileName);
+    CarMaintenance maintenance(session, fields, syncing, messages, prompter, code, attachmentId);
+    fields.cFreezeCar.setChecked(true);
+    EXPECT_TRUE(maintenance.isCarFrozen());
+    ASSERT_EQ(prompter.messages().size(), 1U);
+    EXPECT_NE(prompter.messages()[0].text.find("could not keep"), std::string::npos);
+    // This run still knows the code.
+    fields.cFreezeCar.setChecked(false);
+    EXPECT_EQ(sites(), (std::vector<Bytes>{kOwn1, kOwn2, kOwn3}));
+    EXPECT_EQ(prompter.messages().size(), 1U);
+}
+
 TEST_F(FreezeCarKept, UnknownOwnCodeWritesNothingAndSaysSo) {
-    FreezeCarCode code(folder / kFreezeCarCodeFileName);
+    FreezeCarCode code(file());
     {
         // Code seen on another release is not this release's code.
         FakeSession other(Release::R7D);
         testing::layOutCars(other);
         testing::layOutSites(other);
+        testing::layOutImageHeader(other, kGameBuild);
         pokeOwnCode(other);
         CarMaintenance onOther(other, fields, syncing, messages, prompter, code);
         onOther.setCarFrozen(true);
     }
-    session.image.poke(*session.map().FreezeCarSite1, kNops);  // frozen by an earlier run
-    session.image.poke(*session.map().FreezeCarSite2, kNops);
-    session.image.poke(*session.map().FreezeCarSite3, kNops);
+    pokeSites(session, kNops, kNops, kNops);  // frozen by an earlier run
     CarMaintenance maintenance(session, fields, syncing, messages, prompter, code);
     maintenance.setCarFrozen(true);
     session.image.clearWrites();
@@ -267,13 +467,14 @@ TEST_F(FreezeCarKept, UnknownOwnCodeWritesNothingAndSaysSo) {
     EXPECT_TRUE(session.image.writes().empty());
     ASSERT_EQ(prompter.messages().size(), 1U);
     EXPECT_EQ(prompter.messages()[0].messageKind, MessageKind::Warning);
-    EXPECT_NE(prompter.messages()[0].text.find("7B"), std::string::npos);
+    EXPECT_NE(prompter.messages()[0].text.find("0.7B"), std::string::npos);
 }
 
 TEST_F(FreezeCarKept, BoxActsOnlyOnTrackOrInGarageAndNotWhileMirroring) {
     FreezeCarCode code;
     CarMaintenance maintenance(session, fields, syncing, messages, prompter, code);
     session.setOnTrack(false);
+    session.image.clearWrites();
     fields.cFreezeCar.setChecked(true);
     EXPECT_TRUE(session.image.writes().empty());
     fields.cFreezeCar.setChecked(false);

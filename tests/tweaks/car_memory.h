@@ -3,6 +3,7 @@
 // that sites close to each other share a page instead of overlapping.
 #pragma once
 
+#include "game/image_fingerprint.h"
 #include "support/fake_session.h"
 
 #include <cstdint>
@@ -65,6 +66,12 @@ inline void layOutSites(FakeSession& session) {
         mapPages(image, kFreezeZeroObject, kPage);
         image.pokeU32(*map.FreezeCarZeroBase, kFreezeZeroObject);
     }
+}
+
+// The image header of the game's executable, which names its build.
+inline void layOutImageHeader(FakeSession& session, const ImageFingerprint& build) {
+    mapPages(session.image, kGameImageBase, kPage);
+    session.image.poke(kGameImageBase, minimalImageHeader(build));
 }
 
 inline GameAddress wheelAddress(const FakeSession& session, int wheel) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace gw {
 namespace {
 
@@ -46,6 +48,19 @@ TEST_F(VtecTest, HalvesOnceAtTheThresholdAndDoublesOnceBelowIt) {
     vtec.tick();
     EXPECT_EQ(session.image.peekFloat(muffler), 0.8F);
     EXPECT_FALSE(vtec.vtecActive());
+}
+
+TEST_F(VtecTest, ComparesTheEngineSpeedBeforeRounding) {
+    fields.seVTEC.setValue(6000);
+    // The page would show both as 6000.
+    for (const auto& [shown, halves] : {std::pair{5999.6F, false}, std::pair{6000.0F, true}}) {
+        session.image.pokeFloat(muffler, 0.8F);
+        session.image.pokeFloat(engineSpeed, shown / kRpmFactor);
+        ASSERT_EQ(session.image.peekFloat(engineSpeed) * kRpmFactor, shown);
+        vtec.tick();
+        EXPECT_EQ(session.image.peekFloat(muffler), halves ? 0.4F : 0.8F) << shown;
+        EXPECT_EQ(vtec.vtecActive(), halves) << shown;
+    }
 }
 
 TEST_F(VtecTest, NeutralReverseAndOffTrackWriteNothing) {
