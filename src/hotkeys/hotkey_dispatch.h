@@ -22,10 +22,14 @@ public:
     HotkeyDispatcher(GameSession& session, GameMessenger& messages, MaintenanceActions& maintenance,
                      CheckField& cFreezeTyres, TeleportSlots& teleport);
 
-    // Registers the table in its order, ids 1 to 22, and routes presses to `onHotkey`. Gives the text the
-    // status bar's hint shows once, naming the keys that could not be registered; empty when all were.
+    // Registers the table in its order, ids 1 to 22, and routes presses to `onHotkey`. Gives what
+    // `unavailableText` then says. `hotkeys` is asked again by `unavailableText` until it is released, so
+    // it must live until then.
     std::string registerGlobalHotkeys(GlobalHotkeys& hotkeys);
     void releaseGlobalHotkeys(GlobalHotkeys& hotkeys);
+    // For the status bar's hint: the keys that are not the program's now and why, "Hotkeys not available:
+    // Alt+Num 5, Num + (held by another program)."; empty when all are, or when none are registered.
+    std::string unavailableText() const;
 
     // The ids the keys are known by, row by row in table order (systems that hand out their own ids).
     void setIds(const std::array<int, kHotkeyCount>& ids) { ids_ = ids; }
@@ -43,6 +47,11 @@ private:
     CheckField& cFreezeTyres_;
     TeleportSlots& teleport_;
     std::array<int, kHotkeyCount> ids_{};
+    const GlobalHotkeys* system_ = nullptr;
 };
+
+// The sentence of `unavailableText` for a registration, keys named as in `hotkeyKeyName` and given in
+// table order; a run of three or more keypad digits with one modifier reads "Ctrl+Num 1 to 9".
+std::string hotkeysUnavailableText(const HotkeyRegistration& registration, const std::array<int, kHotkeyCount>& ids);
 
 }  // namespace gw

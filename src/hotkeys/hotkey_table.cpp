@@ -47,7 +47,7 @@ std::string_view hotkeyKeyName(KeypadKey key) {
         case KeypadKey::Multiply: return "Num *";
         case KeypadKey::Add: return "Num +";
         case KeypadKey::Subtract: return "Num -";
-        case KeypadKey::Decimal: return "Num ,";
+        case KeypadKey::Decimal: return "Num .";
     }
     return "";
 }

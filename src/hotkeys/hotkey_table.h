@@ -28,7 +28,7 @@ extern const std::array<HotkeyRow, kHotkeyCount> kHotkeys;
 // the loads.
 extern const std::array<HotkeyAction, 6> kHotkeyDispatchOrder;
 
-// "Ctrl+Num 5", "Num +": how the status bar names a key that could not be registered.
+// "Num 5", "Num +": how the status bar names a key that could not be taken, as its cap reads.
 std::string_view hotkeyKeyName(KeypadKey key);
 
 inline constexpr std::string_view kHotkeyHelpText =

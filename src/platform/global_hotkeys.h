@@ -1,5 +1,5 @@
 // System-wide hotkeys: keys that reach this program whatever window is in front. The table of keys is
-// the caller's; a backend registers them, tells which failed, and delivers presses on the UI thread.
+// the caller's; a backend takes them, tells which failed and why, and delivers presses on the UI thread.
 #pragma once
 
 #include <cstdint>
@@ -27,25 +27,51 @@ struct HotkeyBinding {
     KeypadKey key = KeypadKey::Add;
 };
 
-// What registering found: the ids that could not be registered (held by another program, unknown on
-// this keyboard), or a reason why none could.
-struct HotkeyRegistration {
-    std::vector<int> failedIds;
-    std::string unavailable;
-    bool complete() const { return failedIds.empty() && unavailable.empty(); }
+enum class HotkeyProblem : std::uint8_t {
+    HeldElsewhere,  // another program has the key
+    NotOnKeyboard,  // no key of the current keyboard layout gives it
 };
 
+struct FailedHotkey {
+    int id = 0;
+    HotkeyProblem problem = HotkeyProblem::HeldElsewhere;
+    bool operator==(const FailedHotkey&) const = default;
+};
+
+// Which keys could not be taken and why, or a reason why none could.
+struct HotkeyRegistration {
+    std::vector<FailedHotkey> failed;
+    // Why no key could be taken, as the end of a sentence: "no X display could be opened".
+    std::string unavailable;
+    bool complete() const { return failed.empty() && unavailable.empty(); }
+};
+
+// The same interface on every system (X11 key grabs here, RegisterHotKey on Windows), so the window's
+// code does not know which one runs. Everything is called on the UI thread.
 class GlobalHotkeys {
 public:
     using PressHandler = std::function<void(int id)>;
     virtual ~GlobalHotkeys() = default;
 
+    // Takes the keys of `bindings` (replacing any taken before) and hands their presses to `onPress`.
     virtual HotkeyRegistration registerHotkeys(std::span<const HotkeyBinding> bindings, PressHandler onPress) = 0;
     virtual void unregisterAll() = 0;
+    // What holds now: a key may be lost or found after registering, when the keyboard layout changes or
+    // when a paused key is taken again.
+    virtual HotkeyRegistration registration() const = 0;
+
+    // While paused, the bindings without a modifier are given back to the system, so their keys type as
+    // usual into the window in front; the program pauses them while one of its own windows is active, so
+    // that "-0.5" typed on the keypad reaches its field. The bindings with a modifier stay taken. Resuming
+    // takes the paused keys again; one that another program took meanwhile shows in `registration()`.
+    // Pausing lasts across `registerHotkeys`.
+    virtual void pauseSingleKeys(bool paused) = 0;
+
     // A descriptor that becomes readable when presses may be waiting (the window watches it with a socket
     // notifier and then calls `deliverPending`); nothing when presses arrive some other way.
     virtual std::optional<int> eventDescriptor() const = 0;
-    // Hands every waiting press to the handler, on the calling thread.
+    // Hands every waiting press to the handler, on the calling thread; returns at once when none waits.
+    // Call it also after `pauseSingleKeys`, which may have read presses off the descriptor.
     virtual void deliverPending() = 0;
 };
 

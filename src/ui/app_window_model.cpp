@@ -84,6 +84,10 @@ StatusTexts AppWindowModel::status() const {
         status.panels[i] = app_.panelText(static_cast<StatusPanel>(i));
     }
     status.hint = app_.statusHint();
+    if (const std::string hotkeys = hotkeys_.unavailableText(); !hotkeys.empty()) {
+        if (!status.hint.empty()) status.hint += '\n';
+        status.hint += hotkeys;
+    }
     return status;
 }
 

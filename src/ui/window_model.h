@@ -77,7 +77,7 @@ using ChartImageWriter = std::function<bool(const std::filesystem::path&, ChartI
 struct StatusTexts {
     bool running = false;
     std::array<std::string, 6> panels{};
-    // The status bar's hint: "pID: ..., ProcHnd: ...".
+    // The status bar's hint: "pID: ..., ProcHnd: ...", and on a line of its own the hotkeys not available.
     std::string hint;
 };
 

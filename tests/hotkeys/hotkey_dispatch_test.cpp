@@ -106,9 +106,10 @@ TEST_F(Hotkeys, UnknownIdIsIgnoredAndSharedIdsMatchInDispatchOrder) {
 
 TEST_F(Hotkeys, RegistersTheTableAndTellsWhichKeysFailed) {
     FakeGlobalHotkeys system;
-    system.refuse = {idOf(HotkeyModifier::Control, KeypadKey::Digit5), idOf(HotkeyModifier::NoModifier, KeypadKey::Add)};
+    system.refuse = {idOf(HotkeyModifier::Alt, KeypadKey::Digit5), idOf(HotkeyModifier::NoModifier, KeypadKey::Add)};
     const std::string problem = dispatcher.registerGlobalHotkeys(system);
-    EXPECT_EQ(problem, "Hotkeys held by another program, not available here: Ctrl+Num 5, Num +.");
+    EXPECT_EQ(problem, "Hotkeys not available: Alt+Num 5, Num + (held by another program).");
+    EXPECT_EQ(dispatcher.unavailableText(), problem);
     ASSERT_EQ(system.registered.size(), 20U);
     EXPECT_EQ(system.registered.front().modifier, HotkeyModifier::Control);
     EXPECT_EQ(system.registered.front().key, KeypadKey::Digit1);
@@ -122,11 +123,64 @@ TEST_F(Hotkeys, RegistersTheTableAndTellsWhichKeysFailed) {
 
     dispatcher.releaseGlobalHotkeys(system);
     EXPECT_TRUE(system.registered.empty());
+    EXPECT_EQ(dispatcher.unavailableText(), "");
 
     FakeGlobalHotkeys none;
-    none.unavailable = "Global hotkeys are off: no X display could be opened.";
-    EXPECT_EQ(dispatcher.registerGlobalHotkeys(none), none.unavailable);
-    EXPECT_TRUE(dispatcher.registerGlobalHotkeys(*std::make_unique<FakeGlobalHotkeys>()).empty());
+    none.unavailable = "no X display could be opened";
+    EXPECT_EQ(dispatcher.registerGlobalHotkeys(none), "Hotkeys not available: no X display could be opened.");
+    EXPECT_EQ(dispatcher.unavailableText(), "Hotkeys not available: no X display could be opened.");
+    FakeGlobalHotkeys all;
+    EXPECT_EQ(dispatcher.registerGlobalHotkeys(all), "");
+    EXPECT_EQ(dispatcher.unavailableText(), "");
+    dispatcher.releaseGlobalHotkeys(all);
+}
+
+TEST(HotkeysUnavailableText, NamesTheKeysAsTheyReadGroupedByReason) {
+    std::array<int, kHotkeyCount> ids{};
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(i) + 1;
+    const auto held = [](std::vector<int> failed, std::vector<int> absent = {}) {
+        HotkeyRegistration registration;
+        for (int id : failed) registration.failed.push_back({id, HotkeyProblem::HeldElsewhere});
+        for (int id : absent) registration.failed.push_back({id, HotkeyProblem::NotOnKeyboard});
+        return registration;
+    };
+    struct Case {
+        HotkeyRegistration registration;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {held({}), ""},
+        {held({22}), "Hotkeys not available: Num . (held by another program)."},
+        // ids 1 to 9 are Ctrl+Num 1 to 9, 10 to 18 Alt+Num 1 to 9, then +, -, *, .
+        {held({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15}),
+         "Hotkeys not available: Ctrl+Num 1 to 9, Alt+Num 1, Alt+Num 2, Alt+Num 4 to 6 (held by another program)."},
+        {held({21, 19}, {22}),
+         "Hotkeys not available: Num +, Num * (held by another program); Num . (not on this keyboard)."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hotkeysUnavailableText(c.registration, ids), c.text);
+}
+
+TEST_F(Hotkeys, PausedSingleKeysDoNotFireAndAKeyLostOnResumingIsReported) {
+    FakeGlobalHotkeys system;
+    ASSERT_EQ(dispatcher.registerGlobalHotkeys(system), "");
+    system.pauseSingleKeys(true);
+    for (KeypadKey key : {KeypadKey::Add, KeypadKey::Subtract, KeypadKey::Multiply, KeypadKey::Decimal}) {
+        system.press(HotkeyModifier::NoModifier, key);
+    }
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_FALSE(fields.cFreezeTyres.checked());
+    system.press(HotkeyModifier::Alt, KeypadKey::Digit5);
+    system.press(HotkeyModifier::Control, KeypadKey::Digit5);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"message Saved position 5", "message Loaded position 5"}));
+
+    // Another program took keypad Add while it was given back.
+    system.refuse = {idOf(HotkeyModifier::NoModifier, KeypadKey::Add)};
+    EXPECT_EQ(dispatcher.unavailableText(), "");
+    system.pauseSingleKeys(false);
+    EXPECT_EQ(dispatcher.unavailableText(), "Hotkeys not available: Num + (held by another program).");
+    recorder.log.clear();
+    system.press(HotkeyModifier::NoModifier, KeypadKey::Subtract);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"tyres -1000", "message Cooling tyres..."}));
 }
 
 TEST_F(Hotkeys, MultiplyTwiceFreezesAndFreesTheTyresWithTheirMessages) {

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -52,13 +53,15 @@ TEST(DemoSimulator, AProgramThatNeverSaysReadyIsGivenUp) {
 // Presses announced through a pipe, as a real backend's descriptor would.
 class PipeHotkeys : public GlobalHotkeys {
 public:
-    PipeHotkeys() { EXPECT_EQ(pipe(ends_), 0); }
+    PipeHotkeys() { EXPECT_EQ(pipe2(ends_, O_NONBLOCK), 0); }
     ~PipeHotkeys() override {
         close(ends_[0]);
         close(ends_[1]);
     }
     HotkeyRegistration registerHotkeys(std::span<const HotkeyBinding>, PressHandler) override { return {}; }
     void unregisterAll() override {}
+    HotkeyRegistration registration() const override { return {}; }
+    void pauseSingleKeys(bool) override {}
     std::optional<int> eventDescriptor() const override { return ends_[0]; }
     void deliverPending() override {
         char byte = 0;
