@@ -117,14 +117,8 @@ int main(int argc, char* argv[]) {
         window.close();
         QApplication::quit();
     });
-    QObject::connect(&instance, &gw::SingleInstance::activationRequested, &window, [&window](const QString& token) {
-        if (!token.isEmpty() && QGuiApplication::platformName() == QStringLiteral("wayland"))
-            qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
-        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        window.show();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&instance, &gw::SingleInstance::activationRequested, &window,
+                     [&window](const QString& token) { gw::bringToFront(window, token); });
     if (simulatorPid) {
         // A simulator that was closed or crashed comes back, and the game link follows it.
         QObject::connect(window.supervisorTimer(), &QTimer::timeout, &window, [&simulator, &model, &window] {

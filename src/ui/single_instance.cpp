@@ -1,6 +1,8 @@
 #include "ui/single_instance.h"
 
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QWidget>
 #include <QDir>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -90,6 +92,16 @@ void SingleInstance::answer() {
             Q_EMIT activationRequested(QString::fromUtf8(line.mid(kActivate.size()).trimmed()));
         });
     }
+}
+
+void bringToFront(QWidget& window, const QString& activationToken) {
+    // Qt's Wayland plugin activates with the token it finds there.
+    if (!activationToken.isEmpty() && QGuiApplication::platformName() == QStringLiteral("wayland"))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 }  // namespace gw

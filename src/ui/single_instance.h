@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLockFile;
+class QWidget;
 
 namespace gw {
 
@@ -48,5 +49,9 @@ private:
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
 };
+
+// What the running one does when asked: `window` comes to the front, out of the task bar if it was
+// minimised, taking the focus with `activationToken` where the desktop asks for one.
+void bringToFront(QWidget& window, const QString& activationToken);
 
 }  // namespace gw
