@@ -41,15 +41,14 @@ int runPosition(CommandContext& context) {
     if (const int status = requireGame(context); status != kExitOk) return status;
     AppModel& app = context.app;
 
-    // The slots of the file; a new file starts as nine empty slots.
+    // The slots of the file; a new file starts as nine empty slots and is written only once the
+    // position has been read, so a save that fails leaves no file behind.
     std::error_code ignored;
     PositionSlots slots{};
     if (!save || std::filesystem::exists(file, ignored)) {
         PositionsFileRead read = readPositionsFile(file);
         if (!read.slots) return fileError(context, "read", read.error);
         slots = *read.slots;
-    } else if (const auto failed = writePositionsFile(file, slots)) {
-        return fileError(context, "save", *failed);
     }
 
     NoGameMessages messages;
@@ -73,6 +72,11 @@ int runPosition(CommandContext& context) {
         slots[static_cast<std::size_t>(slot - 1)] = block;
         if (const auto failed = writePositionsFile(file, slots)) return fileError(context, "save", *failed);
         context.out << "Saved position " << slot << '\n';
+        // Saved all the same, but a load judges a slot by its first four bytes: better to hear it now.
+        if (!TeleportSlots::looksFilled(block)) {
+            context.err << "The position begins with a zero byte, so loading the file will count slot " << slot
+                        << " as empty.\n";
+        }
         return kExitOk;
     }
     if (!app.memory().tryWrite(position, slots[static_cast<std::size_t>(slot - 1)])) {
@@ -88,7 +92,7 @@ const CommandRegistration registration{{
     "save|load N FILE",
     "Save the car's position into slot N of a positions file, or load slot N into the car.",
     "save N FILE  reads the position of the player's car into slot N (1 to 9) of FILE and writes the file;\n"
-    "             a FILE that does not exist is first created with nine empty slots (432 zero bytes).\n"
+    "             a FILE that does not exist is created, its other eight slots empty (48 zero bytes each).\n"
     "load N FILE  puts slot N of FILE into the player's car. A slot counts as filled, as its lamp in the\n"
     "             window shows it, when none of its first four bytes is zero; otherwise the command says\n"
     "             \"Position slot N is empty.\" and exits 1.\n"

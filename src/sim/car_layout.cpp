@@ -1,5 +1,6 @@
 #include "sim/car_layout.h"
 
+#include "sim/car_position.h"
 #include "sim/stand_in_car.h"
 
 #include <array>
@@ -175,11 +176,7 @@ GameAddress layOutCarRecord(ImagePlan& plan, const MemoryMap& map, const CarIden
     for (const auto& b : kCarBytes)
         if (map.*b.entry) plan.putByte(at(object, *(map.*b.entry)), b.value);
 
-    // Position block: X, Y, Z, then an upright heading (identity rotation).
-    const std::array<float, 12> position = {100.0F + 8.0F * static_cast<float>(car.slot), -50.0F, 2.0F,
-                                            1.0F, 0.0F, 0.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.0F, 1.0F};
-    for (std::size_t i = 0; i < position.size(); ++i)
-        plan.putFloat(at(object, *map.CarPositionOffset + static_cast<std::uint32_t>(4 * i)), position[i]);
+    plan.put(at(object, *map.CarPositionOffset), encodeCarPosition(gridPose(car.slot)));
 
     plan.putText(at(object, *map.CarPlateOffset), car.plate, 8);
 

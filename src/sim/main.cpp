@@ -28,6 +28,8 @@ using gw::sim::StandInGame;
 using Clock = StandInGame::Clock;
 
 constexpr auto kTickInterval = std::chrono::milliseconds(10);
+// The window's position line: often enough to see the car move, seldom enough not to flicker.
+constexpr auto kStatusInterval = std::chrono::milliseconds(250);
 
 volatile std::sig_atomic_t gStopRequested = 0;
 
@@ -99,6 +101,7 @@ int run(StandInGame& game, gw::sim::GameWindow* window) {
     bool stdinOpen = true;
     bool closed = false;
     auto nextTick = Clock::now();
+    auto nextStatus = nextTick;
     while (gStopRequested == 0 && !commands.quitRequested() && !closed) {
         std::vector<pollfd> waits;
         if (stdinOpen) waits.push_back({STDIN_FILENO, POLLIN, 0});
@@ -113,18 +116,24 @@ int run(StandInGame& game, gw::sim::GameWindow* window) {
         // Xlib may already hold events it read from the connection, so look even without a wake-up.
         if (window != nullptr)
             window->processEvents(
-                [&game] {
+                [&game, window] {
                     const std::string text = game.chatShortcutText();
-                    if (text.empty())
+                    if (text.empty()) {
                         complain("Ctrl+F12 pressed while the chat shortcut is empty");
-                    else
+                    } else {
                         say("chat " + text);
+                        window->showChat(text);
+                    }
                 },
                 [&closed] { closed = true; });
         const auto now = Clock::now();
         if (now >= nextTick) {
             game.tick(now);
             nextTick = now + kTickInterval;
+        }
+        if (window != nullptr && now >= nextStatus) {
+            window->showStatus(game.positionText());
+            nextStatus = now + kStatusInterval;
         }
     }
     return 0;

@@ -2,8 +2,11 @@
 
 #include "game/ansi_text.h"
 #include "sim/address_space.h"
+#include "sim/car_position.h"
+#include "sim/code_sites.h"
 
 #include <algorithm>
+#include <array>
 
 namespace gw::sim {
 
@@ -15,12 +18,48 @@ void StandInGame::setState(PlayerState state) {
 void StandInGame::setDrive(DriveMode mode, Clock::time_point now) {
     mode_ = mode;
     modeStart_ = now;
-    writeLive(driveSample(mode_, 0.0));
+    lastTick_ = now;
+    const LiveSample first = driveSample(mode_, 0.0);
+    lastSpeed_ = first.speed;
+    writeLive(first);
 }
 
 void StandInGame::tick(Clock::time_point now) {
     if (mode_ == DriveMode::Idle) return;
-    writeLive(driveSample(mode_, std::chrono::duration<double>(now - modeStart_).count()));
+    const LiveSample sample = driveSample(mode_, std::chrono::duration<double>(now - modeStart_).count());
+    const double seconds = std::chrono::duration<double>(now - lastTick_).count();
+    // The mean of the two speeds, so a car that stops does not overshoot.
+    const double metres = seconds * (static_cast<double>(lastSpeed_) + static_cast<double>(sample.speed)) / 2.0;
+    lastTick_ = now;
+    lastSpeed_ = sample.speed;
+    writeLive(sample);
+    if (metres > 0.0 && onTrack() && !positionStoresPatched()) drive(metres);
+}
+
+GameAddress StandInGame::positionPlace() const { return layout_.playerCar + *layout_.map.CarPositionOffset; }
+
+CarPose StandInGame::pose() const {
+    CarPositionBytes block{};
+    const auto bytes = loadBytes(positionPlace(), block.size());
+    std::copy(bytes.begin(), bytes.end(), block.begin());
+    return decodeCarPosition(block);
+}
+
+std::string StandInGame::positionText() const { return poseText(pose()); }
+
+void StandInGame::drive(double metres) { storeBytes(positionPlace(), encodeCarPosition(driven(pose(), metres))); }
+
+bool StandInGame::onTrack() const { return loadBytes(*layout_.map.OnTrackFlagAddress, 1).front() != 0; }
+
+bool StandInGame::positionStoresPatched() const {
+    const MemoryMap& map = layout_.map;
+    const std::array<MapEntry, 3> sites = {map.FreezeCarSite1, map.FreezeCarSite2, map.FreezeCarSite3};
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        if (!sites[i]) continue;
+        const auto bytes = loadBytes(*sites[i], kFreezeSiteBytes[i].size());
+        if (!std::equal(bytes.begin(), bytes.end(), kFreezeSiteBytes[i].begin())) return true;
+    }
+    return false;
 }
 
 std::string StandInGame::chatShortcutText() const {

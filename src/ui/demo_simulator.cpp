@@ -5,6 +5,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 namespace gw {
 
 QString findSimulator(const QString& applicationFolder) {
@@ -20,26 +27,55 @@ QString findSimulator(const QString& applicationFolder) {
 QList<QStringList> demoArguments() {
     const QStringList base = {QStringLiteral("--release"), QStringLiteral("7D"), QStringLiteral("--state"),
                               QStringLiteral("track")};
-    return {base + QStringList{QStringLiteral("--drive"), QStringLiteral("dyno")}, base};
+    const QStringList driving = base + QStringList{QStringLiteral("--drive"), QStringLiteral("dyno")};
+    return {driving + QStringList{QStringLiteral("--window")}, driving, base};
+}
+
+DemoSimulator::DemoSimulator() {
+    // Nobody reads the simulator's chatter once it is ready; keep it from piling up.
+    QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_, [this] {
+        if (draining_) process_.readAllStandardOutput();
+    });
 }
 
 DemoSimulator::~DemoSimulator() { stop(); }
 
 std::optional<qint64> DemoSimulator::start(const QString& program, const QList<QStringList>& argumentChoices,
                                            int readyTimeoutMs) {
+    program_ = program;
+    argumentChoices_ = argumentChoices;
+    readyTimeoutMs_ = readyTimeoutMs;
     for (const QStringList& arguments : argumentChoices) {
         if (auto pid = startOnce(program, arguments, readyTimeoutMs)) return pid;
     }
     return std::nullopt;
 }
 
+DemoSimulator::Restart DemoSimulator::restartIfEnded() {
+    if (program_.isEmpty() || running()) return {};
+    Restart restart{true, start(program_, argumentChoices_, readyTimeoutMs_)};
+    if (!restart.pid) program_.clear();
+    return restart;
+}
+
 std::optional<qint64> DemoSimulator::startOnce(const QString& program, const QStringList& arguments,
                                                int readyTimeoutMs) {
-    stop();
+    end();
+    // A restart waits for its own ready line, which the drain of the last run must not swallow.
+    draining_ = false;
     process_.setProgram(program);
     process_.setArguments(arguments);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.setStandardErrorFile(QProcess::nullDevice());
+#ifdef Q_OS_LINUX
+    // The simulator goes when this program goes, however it goes; a kill leaves no time to stop it. A
+    // parent that died before the child asked for that signal is caught by the parent check.
+    const pid_t parent = getpid();
+    process_.setChildProcessModifier([parent] {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+    });
+#endif
     process_.start();
     if (!process_.waitForStarted(readyTimeoutMs)) {
         error_ = process_.errorString();
@@ -54,12 +90,7 @@ std::optional<qint64> DemoSimulator::startOnce(const QString& program, const QSt
                 const qint64 pid = line.mid(6).trimmed().toLongLong(&ok);
                 if (ok) {
                     error_.clear();
-                    // Nobody reads the simulator's chatter after this; keep it from piling up.
-                    if (!draining_) {
-                        draining_ = true;
-                        QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_,
-                                         [this] { process_.readAllStandardOutput(); });
-                    }
+                    draining_ = true;
                     return pid;
                 }
             }
@@ -70,11 +101,16 @@ std::optional<qint64> DemoSimulator::startOnce(const QString& program, const QSt
     error_ = process_.state() == QProcess::NotRunning
                  ? QStringLiteral("the simulator ended before it was ready")
                  : QStringLiteral("the simulator did not report ready in time");
-    stop();
+    end();
     return std::nullopt;
 }
 
 void DemoSimulator::stop() {
+    program_.clear();
+    end();
+}
+
+void DemoSimulator::end() {
     if (process_.state() == QProcess::NotRunning) return;
     // Asked first, so it can leave in its own way; a simulator that does not listen is ended.
     process_.write("quit\n");

@@ -1,5 +1,6 @@
 // `gearwick --demo`: a game simulator started beside the program, so every page can be tried
-// without the game. It lives as long as the window.
+// without the game. It lives as long as the window and no longer: it also ends when the program is
+// killed, so no stale stand-in is left for a later run to mistake for the game.
 #pragma once
 
 #include <QProcess>
@@ -15,7 +16,7 @@ QString findSimulator(const QString& applicationFolder);
 
 class DemoSimulator {
 public:
-    DemoSimulator() = default;
+    DemoSimulator();
     DemoSimulator(const DemoSimulator&) = delete;
     DemoSimulator& operator=(const DemoSimulator&) = delete;
     ~DemoSimulator();
@@ -25,19 +26,33 @@ public:
     // track). Nothing when it could not be started; `error()` then says why.
     std::optional<qint64> start(const QString& program, const QList<QStringList>& argumentChoices,
                                 int readyTimeoutMs = 10000);
+    struct Restart {
+        bool attempted = false;
+        std::optional<qint64> pid;  // the new simulator; nothing when the attempt failed (see `error()`)
+    };
+    // When the simulator of the last `start` has ended (closed, crashed, killed), starts it again the
+    // same way. After one failed attempt it stops trying, so a broken simulator does not stall every
+    // tick.
+    Restart restartIfEnded();
+    // Ends the simulator for good: no restart after this.
     void stop();
     bool running() const { return process_.state() != QProcess::NotRunning; }
     const QString& error() const { return error_; }
 
 private:
     std::optional<qint64> startOnce(const QString& program, const QStringList& arguments, int readyTimeoutMs);
+    void end();
 
     QProcess process_;
     QString error_;
-    bool draining_ = false;
+    bool draining_ = false;  // ready: what it prints now is dropped
+    QString program_;
+    QList<QStringList> argumentChoices_;
+    int readyTimeoutMs_ = 0;
 };
 
-// The simulator's arguments for the demo, best first.
+// The simulator's arguments for the demo, best first: with its game window, where the in-game
+// messages show (it cannot open one without a display), then without.
 QList<QStringList> demoArguments();
 
 }  // namespace gw

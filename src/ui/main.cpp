@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <cstdio>
 #include <optional>
 
 #include "platform/data_folder.h"
@@ -16,11 +17,15 @@
 #include "ui/hotkey_pump.h"
 #include "ui/main_window.h"
 #include "ui/qt_prompter.h"
+#include "ui/single_instance.h"
+#include "ui/termination_signals.h"
 #include "ui/update_check.h"
 #include "ui/window_settings.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // Watched from the start: a signal during the simulator's start is acted on once the loop runs.
+    gw::TerminationSignals terminationSignals;
     QApplication::setApplicationName(QStringLiteral("Gearwick"));
     QApplication::setApplicationVersion(QStringLiteral("2.21"));
     QApplication::setDesktopFileName(QStringLiteral("gearwick"));
@@ -49,6 +54,21 @@ int main(int argc, char* argv[]) {
         QStringLiteral("ms"));
     options.addOption(screenshotDelay);
     options.process(application);
+
+    // Picture runs for the docs and tests end by themselves: they neither hand over nor take calls.
+    gw::SingleInstance instance;
+    if (!options.isSet(screenshot)) {
+        switch (instance.claim(qEnvironmentVariable("XDG_ACTIVATION_TOKEN"))) {
+            case gw::SingleInstance::Claim::First: break;
+            case gw::SingleInstance::Claim::HandedOver:
+                std::fputs("Gearwick is already running; its window has been brought to the front.\n", stderr);
+                return 0;
+            case gw::SingleInstance::Claim::NoAnswer:
+                QMessageBox::critical(nullptr, QStringLiteral("Error"),
+                                      QStringLiteral("Gearwick is already running, but its window does not answer."));
+                return 1;
+        }
+    }
 
     gw::DemoSimulator simulator;
     std::optional<qint64> simulatorPid;
@@ -92,6 +112,26 @@ int main(int argc, char* argv[]) {
         model.hotkeys().releaseGlobalHotkeys(*hotkeys);
         simulator.stop();
     });
+    // Also ends any dialog that is open, which would otherwise keep the program alive.
+    QObject::connect(&terminationSignals, &gw::TerminationSignals::received, &window, [&window] {
+        window.close();
+        QApplication::quit();
+    });
+    QObject::connect(&instance, &gw::SingleInstance::activationRequested, &window,
+                     [&window](const QString& token) { gw::bringToFront(window, token); });
+    if (simulatorPid) {
+        // A simulator that was closed or crashed comes back, and the game link follows it.
+        QObject::connect(window.supervisorTimer(), &QTimer::timeout, &window, [&simulator, &model, &window] {
+            const gw::DemoSimulator::Restart restart = simulator.restartIfEnded();
+            if (restart.pid) {
+                model.app().gameLink().restrictTo(static_cast<gw::ProcessId>(*restart.pid));
+            } else if (restart.attempted) {
+                QMessageBox::critical(&window, QStringLiteral("Error"),
+                                      QStringLiteral("The game simulator ended and could not be started again: %1")
+                                          .arg(simulator.error()));
+            }
+        });
+    }
     // About a second after start, one look for a newer release (only when the settings name a service).
     gw::UpdateCheck updateCheck(gw::readUpdateService(settingsFile), [&model] { return std::string(model.app().releaseCode()); },
                                 &window);

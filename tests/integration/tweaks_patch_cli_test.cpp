@@ -149,11 +149,10 @@ TEST_F(CliWithSim, PositionGoesThroughAFileAndBack) {
     EXPECT_EQ(result.out, "Saved position 4\n");
     EXPECT_EQ(fs::file_size(file), 432U);
 
-    // The simulator's position begins with the float 116.0 (00 00 E8 42): by the lamp rule of the
-    // positions file that slot counts as empty.
-    result = cli(sim, {"position", "load", "4", file.string()});
+    // A slot never saved is empty by the lamp rule of the positions file.
+    result = cli(sim, {"position", "load", "7", file.string()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Position slot 4 is empty.\n");
+    EXPECT_EQ(result.err, "Position slot 7 is empty.\n");
 
     // A block whose first four bytes are all set goes into the car, and comes back out of it.
     std::string bytes;
