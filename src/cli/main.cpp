@@ -1,6 +1,7 @@
 // gearwick-cli: the application model without a window, for scripts. Parses the options every command
 // shares, attaches to the game like the supervisor tick (waiting for it when asked), and runs one command.
 #include "app/app_model.h"
+#include "app/game_settings.h"
 #include "cli/cli_prompter.h"
 #include "cli/command.h"
 #include "game/release.h"
@@ -17,10 +18,11 @@ struct SharedOptions {
     bool help = false;
     double waitSeconds = 0;
     std::optional<ProcessId> pid;
+    std::optional<CodePage> codePage;
 };
 
 void printUsage(std::ostream& out) {
-    out << "Usage: gearwick-cli [--wait SECONDS] [--pid PID] COMMAND [ARGUMENTS]\n"
+    out << "Usage: gearwick-cli [--wait SECONDS] [--pid PID] [--code-page CP] COMMAND [ARGUMENTS]\n"
            "       gearwick-cli help [COMMAND]\n"
            "\n"
            "Reads and changes a running Live for Speed game (releases 0.6R to 0.7D) from the command line.\n"
@@ -34,6 +36,8 @@ void printUsage(std::ostream& out) {
            "Options of every command:\n"
            "  --wait SECONDS  wait up to SECONDS for a running game with a known release before acting\n"
            "  --pid PID       take only the process PID as the game (when several copies run)\n"
+           "  --code-page CP  the Windows code page of the game's texts (names, plates, messages):\n"
+           "                  874 or 1250 to 1258; default [game] CodePage of gearwick.ini, else 1252\n"
            "  --help          show the help of the command\n"
            "\n"
            "Exit codes: 0 done, 1 the command failed, 2 wrong command line, 3 the game is not running,\n"
@@ -45,7 +49,9 @@ void printUsage(std::ostream& out) {
 void printCommandHelp(const CommandSpec& command, std::ostream& out) {
     out << "Usage: gearwick-cli " << command.name;
     if (!command.arguments.empty()) out << ' ' << command.arguments;
-    out << " [--wait SECONDS] [--pid PID]\n\n" << command.summary << "\n\n" << command.description << '\n';
+    out << " [--wait SECONDS] [--pid PID] [--code-page CP]\n\n"
+        << command.summary << "\n\n"
+        << command.description << '\n';
 }
 
 template <typename Number>
@@ -72,11 +78,36 @@ bool takeSharedOptions(std::vector<std::string>& args, SharedOptions& options, s
         }
         options.pid = value;
     }
+    if (const auto codePage = takeOption(args, "--code-page", missing)) {
+        options.codePage = parseCodePage(*codePage);
+        if (!options.codePage) {
+            err << "gearwick-cli: --code-page needs a Windows code page (874, 1250 to 1258), not \"" << *codePage
+                << "\"\n";
+            return false;
+        }
+    }
     if (missing) {
-        err << "gearwick-cli: --wait and --pid need a value\n";
+        err << "gearwick-cli: --wait, --pid and --code-page need a value\n";
         return false;
     }
     return true;
+}
+
+// The --code-page option, else the one the desktop program keeps in the settings file, else Windows-1252.
+CodePage chooseCodePage(const SharedOptions& options, std::ostream& err) {
+    if (options.codePage) return *options.codePage;
+    const std::filesystem::path file = settingsFilePath(systemEnvironment());
+    IniFile ini;
+    if (const auto error = ini.open(file)) {
+        err << "gearwick-cli: " << displayPath(error->path) << ": " << error->reason << '\n';
+        return kDefaultCodePage;
+    }
+    std::string problem;
+    if (const auto codePage = readGameCodePage(ini, &problem)) return *codePage;
+    if (!problem.empty())
+        err << "gearwick-cli: " << displayPath(file) << ": " << problem << "; the game's texts are taken as "
+            << codePageTitle(kDefaultCodePage) << '\n';
+    return kDefaultCodePage;
 }
 
 // One supervisor tick, then more at the supervisor's pace until a game with a known release is
@@ -123,6 +154,7 @@ int run(int argc, char** argv) {
     auto processes = makeSystemProcessList();
     AppModel app(*processes);
     if (options.pid) app.gameLink().restrictTo(options.pid);
+    app.gameLink().setCodePage(chooseCodePage(options, std::cerr));
     attach(app, options.waitSeconds);
 
     CliPrompter prompter(std::cerr);

@@ -43,6 +43,8 @@ public:
 
     // Accessors bound to the attached game; every access fails while none is attached.
     const GameMemory& memory() const { return memory_; }
+    // The code page the game's texts are read and written in, for this and every later attachment.
+    void setCodePage(CodePage codePage) { memory_.setCodePage(codePage); }
 
     // Only the process with this id counts as the game (for a caller that started its own game, or
     // that must pick one of two); nothing lifts the restriction.

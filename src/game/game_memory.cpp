@@ -1,7 +1,5 @@
 #include "game/game_memory.h"
 
-#include "game/ansi_text.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -76,11 +74,11 @@ std::string GameMemory::readString(const GameLocation& location, std::size_t siz
     std::vector<std::uint8_t> bytes(size, 0);
     if (!readInto(location, bytes)) return {};
     const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
-    return ansiToUtf8(std::string(bytes.begin(), end));
+    return ansiToUtf8(std::string(bytes.begin(), end), codePage_);
 }
 
 void GameMemory::writeString(const GameLocation& location, std::string_view text) const {
-    const std::string ansi = utf8ToAnsi(text);
+    const std::string ansi = utf8ToAnsi(text, codePage_);
     writeBytes(location, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(ansi.data()),
                                                        ansi.size()));
 }

@@ -2,6 +2,7 @@
 // when anything on the way cannot be read; writes that cannot happen are silent. Nothing is cached.
 #pragma once
 
+#include "game/ansi_text.h"
 #include "game/game_location.h"
 #include "platform/process_memory.h"
 
@@ -24,6 +25,10 @@ public:
     void attach(ProcessMemory* memory) { memory_ = memory; }
     ProcessMemory* memory() const { return memory_; }
 
+    // The code page of the game's texts (readString, writeString); it outlives attachments.
+    CodePage codePage() const { return codePage_; }
+    void setCodePage(CodePage codePage) { codePage_ = codePage; }
+
     // Follows the chain: for each offset until the first -1, read the 4-byte pointer at the current place
     // and add the offset. Empty when the location is invalid or a pointer cannot be read.
     std::optional<GameAddress> resolve(const GameLocation& location) const;
@@ -43,11 +48,12 @@ public:
     void writeU32(const GameLocation& location, std::uint32_t value) const;
     // The bytes before the first zero byte (all `size` bytes when none is zero), as UTF-8.
     std::string readString(const GameLocation& location, std::size_t size) const;
-    // Writes exactly the ANSI bytes of `text`, without a terminator.
+    // Writes exactly the bytes of `text` in the code page, without a terminator.
     void writeString(const GameLocation& location, std::string_view text) const;
 
 private:
     ProcessMemory* memory_ = nullptr;
+    CodePage codePage_ = kDefaultCodePage;
 };
 
 // Little-endian helpers for byte sequences built or parsed by the program.

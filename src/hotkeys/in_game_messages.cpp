@@ -6,8 +6,8 @@
 
 namespace gw {
 
-std::array<std::uint8_t, kChatShortcutLength> chatShortcutText(std::string_view text) {
-    const std::string ansi = utf8ToAnsi(std::string(kGameMessagePrefix) + std::string(text));
+std::array<std::uint8_t, kChatShortcutLength> chatShortcutText(std::string_view text, CodePage codePage) {
+    const std::string ansi = utf8ToAnsi(std::string(kGameMessagePrefix) + std::string(text), codePage);
     std::array<std::uint8_t, kChatShortcutLength> slot{};
     const std::size_t length = std::min(ansi.size(), slot.size());
     std::transform(ansi.begin(), ansi.begin() + static_cast<std::ptrdiff_t>(length), slot.begin(),
@@ -28,7 +28,7 @@ void InGameMessages::showGameMessage(std::string_view text) {
     if (text.empty()) return;
     gameWindow_ = findGameWindow(process_ ? process_() : 0);
     if (!gameWindow_ || !windows_.isForeground(*gameWindow_)) return;
-    const auto slot = chatShortcutText(text);
+    const auto slot = chatShortcutText(text, session_.memory().codePage());
     session_.memory().writeBytes(absoluteEntry(session_.map().ChatShortcutSlot), slot);
     windows_.sendKeys(kChatShortcutChord);
     scheduler_.after(kChatShortcutClearDelay, [this] { clearChatShortcut(); });

@@ -31,7 +31,8 @@ inline constexpr std::array<KeyInput, 4> kChatShortcutChord = {{
 
 // The 63 bytes written into the shortcut: the prefix and the text in the game's code page, cut to 63
 // bytes or filled up with zero bytes.
-std::array<std::uint8_t, kChatShortcutLength> chatShortcutText(std::string_view text);
+std::array<std::uint8_t, kChatShortcutLength> chatShortcutText(std::string_view text,
+                                                               CodePage codePage = kDefaultCodePage);
 
 // Gives the process id of the game found by the last successful discovery, 0 before the first.
 using GameProcessSource = std::function<ProcessId()>;

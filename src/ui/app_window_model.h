@@ -62,6 +62,8 @@ public:
     void converterKeyUp(std::string_view fieldName) override;
     std::filesystem::path dialogFolder() override;
     void setDialogFolder(const std::filesystem::path& folder) override;
+    CodePage codePage() const override { return app_.memory().codePage(); }
+    void setCodePage(CodePage codePage) override { app_.gameLink().setCodePage(codePage); }
 
 private:
     void loadSection(ValueFileType type, const SectionLayout& layout);

@@ -1,5 +1,6 @@
 #include "ui/car_type_page.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,9 +10,11 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 
 #include "ui/field_widgets.h"
@@ -96,6 +99,53 @@ void fitLabelWidth(QLabel& label, int width) {
 
 }  // namespace
 
+ColumnScrollBox::ColumnScrollBox(int pitch, QWidget* parent) : QScrollArea(parent), pitch_(pitch) {
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setSingleStep(pitch_);
+    connect(bar, &QScrollBar::valueChanged, this, &ColumnScrollBox::snap);
+}
+
+int ColumnScrollBox::visibleColumns() const { return std::max(1, viewport()->width() / pitch_); }
+
+void ColumnScrollBox::resizeEvent(QResizeEvent* event) {
+    // What is left beyond the last whole column stays empty, so no column shows cut at the right.
+    const int room = width() - 2 * frameWidth();
+    const int columns = std::max(1, room / pitch_);
+    setViewportMargins(0, 0, std::max(0, room - columns * pitch_), 0);
+    QScrollArea::resizeEvent(event);
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setSingleStep(pitch_);
+    bar->setPageStep(visibleColumns() * pitch_);
+    snap(bar->value());
+}
+
+void ColumnScrollBox::snap(int value) {
+    if (snapping_) return;
+    QScrollBar* bar = horizontalScrollBar();
+    // A dragged handle goes to the nearest edge. Anything else (arrows, keys, a field that takes the focus
+    // and is scrolled into view) goes on to the next edge in its direction, so what it wanted to show is
+    // shown whole.
+    int column = value / pitch_;
+    const int rest = value % pitch_;
+    if (rest != 0 && (bar->isSliderDown() ? 2 * rest >= pitch_ : value > lastValue_)) ++column;
+    const int target = std::min(column * pitch_, bar->maximum());
+    lastValue_ = target;
+    if (target == value) return;
+    snapping_ = true;
+    bar->setValue(target);
+    snapping_ = false;
+}
+
+void ColumnScrollBox::wheelEvent(QWheelEvent* event) {
+    // The grid scrolls only sideways, so the usual up and down turn of the wheel moves it too.
+    const QPoint delta = event->angleDelta();
+    wheelRest_ += std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+    const int notches = wheelRest_ / QWheelEvent::DefaultDeltasPerStep;
+    wheelRest_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0) horizontalScrollBar()->setValue(horizontalScrollBar()->value() - notches * pitch_);
+    event->accept();
+}
+
 CarTypePage::CarTypePage(WindowModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("tabCarType"));
     createWidgets();
@@ -125,6 +175,7 @@ void CarTypePage::createWidgets() {
 
     auto* right = new QVBoxLayout();
     right->addWidget(createTeleportGroup());
+    right->addWidget(createCodePageGroup());
     right->addStretch(1);
     auto* allPages = new QHBoxLayout();
     for (const ButtonEntry& entry : kAllPagesButtons) allPages->addWidget(makeActionButton(entry, model_, this));
@@ -157,7 +208,13 @@ QWidget* CarTypePage::createCarTypeGroup() {
     }
     captions->setFixedSize(captionWidth, contentHeight);
 
-    scrollBox_ = new QScrollArea(group);
+    // The room the layout gives the grid; the scroll box in it is only as wide as the whole columns that
+    // fit (fitScrollBox), so its scroll bar ends where the last shown column does.
+    gridRoom_ = new QWidget(group);
+    gridRoom_->setObjectName(QStringLiteral("pCarTypeGrid"));
+    gridRoom_->setMinimumWidth(kColumnPitch);
+    gridRoom_->installEventFilter(this);
+    scrollBox_ = new ColumnScrollBox(kColumnPitch, gridRoom_);
     scrollBox_->setObjectName(QStringLiteral("ScrollBox"));
     scrollBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -181,9 +238,8 @@ QWidget* CarTypePage::createCarTypeGroup() {
     }
     columns->setFixedSize(pitch * static_cast<int>(kCarTypeCount), contentHeight);
     scrollBox_->setWidget(columns);
-    scrollBox_->horizontalScrollBar()->setSingleStep(pitch);
-    scrollBox_->horizontalScrollBar()->setPageStep(pitch * 4);
     scrollBox_->setFixedHeight(contentHeight + scrollBox_->horizontalScrollBar()->sizeHint().height());
+    gridRoom_->setFixedHeight(scrollBox_->height());
     scrollBox_->horizontalScrollBar()->setValue(0);
 
     pan07_ = new QFrame(scrollBox_->viewport());
@@ -212,7 +268,7 @@ QWidget* CarTypePage::createCarTypeGroup() {
     captionColumn->addWidget(captions);
     captionColumn->addStretch(1);
     layout->addLayout(captionColumn);
-    layout->addWidget(scrollBox_, 1, Qt::AlignTop);
+    layout->addWidget(gridRoom_, 1, Qt::AlignTop);
     layout->addLayout(buttons);
     return group;
 }
@@ -306,7 +362,34 @@ QWidget* CarTypePage::createTeleportGroup() {
     return group;
 }
 
+QWidget* CarTypePage::createCodePageGroup() {
+    auto* group = new QGroupBox(QStringLiteral("Code page of the game's texts"), this);
+    group->setObjectName(QStringLiteral("gbGameTexts"));
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(6, 2, 6, 4);
+    codePage_ = new QComboBox(group);
+    codePage_->setObjectName(QStringLiteral("cbCodePage"));
+    codePage_->setFocusPolicy(Qt::StrongFocus);
+    codePage_->installEventFilter(this);
+    for (const CodePageInfo& info : codePages()) {
+        codePage_->addItem(toQt(codePageTitle(info.codePage)), codePageNumber(info.codePage));
+    }
+    codePage_->setCurrentIndex(codePage_->findData(codePageNumber(model_.codePage())));
+    const QString hint = QStringLiteral(
+        "The code page in which the game keeps the driver's name, plates and messages:\n"
+        "that of the Windows system the game runs on (Western for most of Europe and America).");
+    group->setToolTip(hint);
+    row->addWidget(codePage_, 1);
+    group->setFixedWidth(225);
+    return group;
+}
+
 void CarTypePage::connectWidgets() {
+    connect(codePage_, &QComboBox::activated, this, [this](int index) {
+        if (const auto codePage = parseCodePage(codePage_->itemData(index).toString().toStdString())) {
+            model_.setCodePage(*codePage);
+        }
+    });
     // `pan07` shows exactly while the 0.6-only fields are switched off for a 0.7 release.
     familyObserver_ = ScopedObserver(model_.fields().carTypes.cbDrivetrain[0], [this](Field&, FieldChange change) {
         if (change == FieldChange::Enabled) followFamily();
@@ -336,8 +419,20 @@ void CarTypePage::placePan07() {
     pan07_->raise();
 }
 
+void CarTypePage::fitScrollBox() {
+    const int frame = 2 * scrollBox_->frameWidth();
+    const int columns = std::max(1, (gridRoom_->width() - frame) / kColumnPitch);
+    scrollBox_->setGeometry(0, 0, columns * kColumnPitch + frame, gridRoom_->height());
+}
+
 bool CarTypePage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scrollBox_->viewport() && event->type() == QEvent::Resize) placePan07();
+    // Like the field lists: the wheel changes the choice only once the list has the focus.
+    if (watched == codePage_ && event->type() == QEvent::Wheel && !codePage_->hasFocus()) {
+        event->ignore();
+        return true;
+    }
+    if (watched == gridRoom_ && scrollBox_ != nullptr && event->type() == QEvent::Resize) fitScrollBox();
+    if (scrollBox_ != nullptr && watched == scrollBox_->viewport() && event->type() == QEvent::Resize) placePan07();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,16 +1,41 @@
 // The first page, `tabCarType`: the car-type editor with its twelve columns, the "Tweaks" and
-// "Automatically repair:" groups, the teleport slots and the value-file buttons.
+// "Automatically repair:" groups, the teleport slots, the code page of the game's texts and the
+// value-file buttons.
 #pragma once
 
+#include <QScrollArea>
 #include <QWidget>
 
 #include "fields/field.h"
 #include "ui/window_model.h"
 
+class QComboBox;
 class QFrame;
-class QScrollArea;
 
 namespace gw {
+
+// The scroll box of the car-type grid shows whole columns only: its viewport is as wide as the whole
+// columns that fit, every scroll position is a column edge, and a notch of the mouse wheel (either
+// way) moves one column.
+class ColumnScrollBox : public QScrollArea {
+    Q_OBJECT
+public:
+    ColumnScrollBox(int pitch, QWidget* parent);
+    int pitch() const { return pitch_; }
+    int visibleColumns() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void snap(int value);
+
+    int pitch_;
+    int lastValue_ = 0;
+    int wheelRest_ = 0;
+    bool snapping_ = false;
+};
 
 class CarTypePage : public QWidget {
     Q_OBJECT
@@ -29,13 +54,18 @@ private:
     QWidget* createTweaksGroup();
     QWidget* createRepairGroup();
     QWidget* createTeleportGroup();
+    // The code page of every text read from or written into the game.
+    QWidget* createCodePageGroup();
     void connectWidgets();
+    void fitScrollBox();
     void placePan07();
     void followFamily();
     void showSteeringLockWarning();
 
     WindowModel& model_;
-    QScrollArea* scrollBox_ = nullptr;
+    QWidget* gridRoom_ = nullptr;
+    QComboBox* codePage_ = nullptr;
+    ColumnScrollBox* scrollBox_ = nullptr;
     QFrame* pan07_ = nullptr;
     QWidget* steeringLock_ = nullptr;
     int rowTop_ = 0;

@@ -53,14 +53,24 @@ QGridLayout* denseGrid(QWidget* box) {
     return grid;
 }
 
+// Each car's column is headed by its code ("XFG") in bold over its name ("XF GTI"), on grid rows 0
+// and 1; the fields start on row 2.
+constexpr int kFirstFieldRow = 2;
+constexpr std::size_t kDemoEngineRows = 18;
+
 void addCarTitles(QGridLayout* grid, QWidget* parent) {
     for (std::size_t c = 0; c < kDemoCarCount; ++c) {
-        auto* title = new QLabel(toQtLines(kDemoCarTitles[c]), parent);
-        title->setAlignment(Qt::AlignCenter);
-        QFont bold = title->font();
+        auto* code = new QLabel(toQt(std::string(kDemoCarCodes[c])), parent);
+        code->setObjectName(QStringLiteral("lDemo%1").arg(toQt(std::string(kDemoCarCodes[c]))));
+        code->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        QFont bold = code->font();
         bold.setBold(true);
-        title->setFont(bold);
-        grid->addWidget(title, 0, static_cast<int>(c) + 1);
+        code->setFont(bold);
+        grid->addWidget(code, 0, static_cast<int>(c) + 1);
+        auto* title = new QLabel(toQtLines(kDemoCarTitles[c]), parent);
+        title->setObjectName(code->objectName() + QStringLiteral("Name"));
+        title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        grid->addWidget(title, 1, static_cast<int>(c) + 1);
     }
 }
 
@@ -83,19 +93,19 @@ DemoCarsPage::DemoCarsPage(WindowModel& model, QWidget* parent) : QWidget(parent
     addCarTitles(grid, box);
     for (std::size_t c = 0; c < kDemoCarCount; ++c) {
         const DemoEngineCar& car = fields.car(c);
-        const std::array<Field*, 18> rows = {car.cbCarType,       car.cbGearboxType,  car.cbDrivetrain,
-                                             car.cbTurbo,         car.veEngineCC,     car.seCylinders,
-                                             car.cbEngineType,    car.veTurboPressure, car.veTurboLag,
-                                             car.vePower1,        car.vePower3,       car.seRedline,
-                                             car.vePower2,        car.veWeightDistribution, car.veEnginePos,
-                                             car.veMassHeight,    car.veFuelTank,     car.veWindResistance};
+        const std::array<Field*, kDemoEngineRows> rows = {
+            car.cbCarType,    car.cbGearboxType,   car.cbDrivetrain, car.cbTurbo,
+            car.veEngineCC,   car.seCylinders,     car.cbEngineType, car.veTurboPressure,
+            car.veTurboLag,   car.vePower1,        car.vePower3,     car.seRedline,
+            car.vePower2,     car.veWeightDistribution, car.veEnginePos, car.veMassHeight,
+            car.veFuelTank,   car.veWindResistance};
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            const int row = static_cast<int>(r) + 1;
+            const int row = static_cast<int>(r) + kFirstFieldRow;
             if (c == 0) grid->addWidget(fieldCaption(*rows[r], box), row, 0);
             grid->addWidget(compactFieldWidget(*rows[r], box, kColumnWidth), row, static_cast<int>(c) + 1);
         }
     }
-    grid->setRowStretch(19, 1);
+    grid->setRowStretch(static_cast<int>(kDemoEngineRows) + kFirstFieldRow, 1);
 
     auto* page = new QHBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
@@ -144,7 +154,7 @@ QWidget* DemoWheelsPage::createWheelGroup() {
             car.veFrontTrack,      car.veRearTrack,        car.veFrontCamber,    car.veRearCamber,
             car.veFrontLeftWPos,   car.veFrontRightWPos,   car.veRearLeftWPos,   car.veRearRightWPos};
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            const int row = static_cast<int>(r) + 1;
+            const int row = static_cast<int>(r) + kFirstFieldRow;
             if (c == 0) grid->addWidget(fieldCaption(*rows[r], box), row, 0);
             grid->addWidget(compactFieldWidget(*rows[r], box, 72), row, static_cast<int>(c) + 1);
         }

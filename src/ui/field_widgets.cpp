@@ -8,6 +8,9 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <limits>
@@ -53,6 +56,17 @@ void setUserInputBlocked(QWidget& widget, bool blocked) {
     widget.setFocusPolicy(blocked ? Qt::NoFocus : Qt::StrongFocus);
 }
 
+// A wheel turned to scroll the page must not change the values it passes over: an editor without the
+// focus leaves the event to its parents.
+bool leaveWheelToParent(const QWidget& widget, QWheelEvent* event) {
+    if (widget.hasFocus()) return false;
+    event->ignore();
+    return true;
+}
+
+// Pixels QLineEdit keeps free on either side of its text.
+constexpr int kLineEditTextMargin = 2;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -63,9 +77,10 @@ FloatEdit::FloatEdit(FloatField& field, QWidget* parent) : QLineEdit(parent), fi
         QRegularExpression(QStringLiteral(R"(\s*[-+]?\d*([.,]\d*)?\s*)")), this));
     // The limit is on typing only (keyPressEvent): a value from the game or a file is shown whole.
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setText(toQt(field.text()));
+    setFocusPolicy(Qt::StrongFocus);
     setReadOnly(field.readOnly());
     applyAllCommon(*this, field);
+    showFieldText();
     connect(this, &QLineEdit::editingFinished, this, &FloatEdit::commit);
     observer_ = ScopedObserver(field, [this](Field&, FieldChange change) { onFieldChange(change); });
 }
@@ -76,7 +91,39 @@ void FloatEdit::commit() {
     if (typed != field_.text()) field_.setText(typed);
     // Rounding may leave the value as it was, which tells no observer: show it here.
     const QSignalBlocker block(this);
+    showFieldText();
+}
+
+void FloatEdit::showFieldText() {
     setText(toQt(field_.text()));
+    // setText leaves the cursor behind the last digit, which scrolls a long number to its tail.
+    if (!hasFocus()) setCursorPosition(0);
+    updateToolTip();
+}
+
+bool FloatEdit::textFits() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents =
+        style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
+    return fontMetrics().horizontalAdvance(text()) <= contents.width() - 2 * kLineEditTextMargin;
+}
+
+void FloatEdit::updateToolTip() {
+    QString tip = toQtLines(field_.hint());
+    if (!textFits()) tip = tip.isEmpty() ? text() : text() + QStringLiteral("\n\n") + tip;
+    if (toolTip() != tip) setToolTip(tip);
+}
+
+void FloatEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    setCursorPosition(0);
+    updateToolTip();
+}
+
+void FloatEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    updateToolTip();
 }
 
 void FloatEdit::keyPressEvent(QKeyEvent* event) {
@@ -104,10 +151,13 @@ void FloatEdit::onFieldChange(FieldChange change) {
     switch (change) {
         case FieldChange::Value:
         case FieldChange::Range:
-            if (!keepTyping_) setText(toQt(field_.text()));
+            if (!keepTyping_) showFieldText();
             break;
         case FieldChange::ReadOnly:
             setReadOnly(field_.readOnly());
+            break;
+        case FieldChange::Text:
+            updateToolTip();
             break;
         default:
             followCommonState(*this, field_, change);
@@ -117,6 +167,8 @@ void FloatEdit::onFieldChange(FieldChange change) {
 // ---------------------------------------------------------------------------------------------
 
 IntSpin::IntSpin(IntField& field, QWidget* parent) : QSpinBox(parent), field_(field) {
+    // Not Qt::WheelFocus: a wheel passing over the field must not take the focus and then the value.
+    setFocusPolicy(Qt::StrongFocus);
     setKeyboardTracking(false);
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -156,6 +208,10 @@ void IntSpin::stepBy(int steps) {
     QSpinBox::stepBy(steps);
 }
 
+void IntSpin::wheelEvent(QWheelEvent* event) {
+    if (!leaveWheelToParent(*this, event)) QSpinBox::wheelEvent(event);
+}
+
 void IntSpin::onFieldChange(FieldChange change) {
     const QSignalBlocker block(this);
     switch (change) {
@@ -183,6 +239,10 @@ ChoiceCombo::ChoiceCombo(ChoiceField& field, QWidget* parent) : QComboBox(parent
     // `activated` comes only from the user, so code that sets the index never runs the action.
     connect(this, &QComboBox::activated, this, [this](int index) { field_.userSelect(index); });
     observer_ = ScopedObserver(field, [this](Field&, FieldChange change) { onFieldChange(change); });
+}
+
+void ChoiceCombo::wheelEvent(QWheelEvent* event) {
+    if (!leaveWheelToParent(*this, event)) QComboBox::wheelEvent(event);
 }
 
 void ChoiceCombo::onFieldChange(FieldChange change) {

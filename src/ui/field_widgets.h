@@ -27,7 +27,8 @@ namespace gw {
 void followCommonState(QWidget& widget, const Field& field, FieldChange change);
 
 // Decimal field: typed text is taken when the user leaves the field or presses Enter; text the
-// field does not take is replaced by the field's own value.
+// field does not take is replaced by the field's own value. A number wider than the field shows from
+// its first digit while the user is not editing it, and whole in the tool tip.
 class FloatEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -37,13 +38,21 @@ public:
     // half-written number is not reformatted under the cursor).
     void takeTypedText();
 
+    // Whether the whole text fits in the field as it is now.
+    bool textFits() const;
+
 protected:
     // The field's character limit holds for typing only.
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void commit();
     void onFieldChange(FieldChange change);
+    // The field's text, shown from its start unless the user is editing it.
+    void showFieldText();
+    void updateToolTip();
 
     FloatField& field_;
     ScopedObserver observer_;
@@ -51,13 +60,17 @@ private:
 };
 
 // Integer spin field. The arrows stop at the shown lower bound even where the field itself lets
-// a value file or the game put a number below it.
+// a value file or the game put a number below it. The mouse wheel changes the value only while the
+// field has the focus; otherwise the wheel goes on to what holds the field (a scrolled page).
 class IntSpin : public QSpinBox {
     Q_OBJECT
 public:
     IntSpin(IntField& field, QWidget* parent);
     IntField& field() const { return field_; }
     void stepBy(int steps) override;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void applyRange();
@@ -67,11 +80,15 @@ private:
     ScopedObserver observer_;
 };
 
+// A pick-only list; like the spin field it takes the mouse wheel only while it has the focus.
 class ChoiceCombo : public QComboBox {
     Q_OBJECT
 public:
     ChoiceCombo(ChoiceField& field, QWidget* parent);
     ChoiceField& field() const { return field_; }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void onFieldChange(FieldChange change);

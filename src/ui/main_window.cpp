@@ -60,6 +60,8 @@ MainWindow::MainWindow(WindowModel& model, std::filesystem::path settingsFile, Q
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       model_(model) {
     if (!settingsFile.empty()) settings_ = std::make_unique<WindowSettings>(std::move(settingsFile));
+    // Before the pages exist, so the first page shows the stored choice and the first tick reads with it.
+    if (settings_) model_.setCodePage(settings_->gameCodePage());
     setObjectName(QStringLiteral("AMain"));
     setWindowTitle(windowCaption());
     setFont(windowFont());
@@ -221,7 +223,7 @@ void MainWindow::restoreSettings() {
 void MainWindow::saveSettings() {
     if (settingsSaved_) return;
     settingsSaved_ = true;
-    if (settings_) settings_->save(pos(), model_.fields(), model_.dialogFolder());
+    if (settings_) settings_->save(pos(), model_.fields(), model_.dialogFolder(), model_.codePage());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

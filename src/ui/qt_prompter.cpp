@@ -8,6 +8,22 @@
 
 namespace gw {
 
+namespace {
+
+// The name without patterns it already shows at its end: "Bitmaps (*.bmp)" gives "Bitmaps". A closing
+// remark in brackets that holds no wildcard ("Values (old)") is part of the name.
+QString bareFilterName(const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (!trimmed.endsWith(QLatin1Char(')'))) return trimmed;
+    const qsizetype open = trimmed.lastIndexOf(QLatin1Char('('));
+    if (open < 0) return trimmed;
+    const QString inside = trimmed.mid(open + 1, trimmed.size() - open - 2);
+    if (!inside.contains(QLatin1Char('*')) && !inside.contains(QLatin1Char('?'))) return trimmed;
+    return trimmed.left(open).trimmed();
+}
+
+}  // namespace
+
 QStringList nameFiltersOf(const std::string& filter) {
     const QStringList parts = toQt(filter).split(QLatin1Char('|'));
     QStringList filters;
@@ -15,7 +31,9 @@ QStringList nameFiltersOf(const std::string& filter) {
         // Qt separates several patterns of one entry with blanks where the filter text uses ";".
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+        // Qt shows the name as it is given and takes the patterns from the brackets at its end, so a
+        // name that already shows them gets them once, from the pattern part that really filters.
+        filters << QStringLiteral("%1 (%2)").arg(bareFilterName(parts[i]), patterns.trimmed());
     }
     return filters;
 }

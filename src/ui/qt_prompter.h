@@ -27,8 +27,8 @@ private:
 };
 
 // "Engine file|*.gw7Deng|All settings file|*.gw7Dall" as Qt name filters:
-// "Engine file (*.gw7Deng)", "All settings file (*.gw7Dall)". A trailing name without a pattern
-// is dropped.
+// "Engine file (*.gw7Deng)", "All settings file (*.gw7Dall)". A name that already ends in its
+// patterns ("Bitmaps (*.bmp)|*.bmp") shows them once. A trailing name without a pattern is dropped.
 QStringList nameFiltersOf(const std::string& filter);
 
 }  // namespace gw

@@ -15,6 +15,7 @@
 #include "fields/field_sets.h"
 #include "fields/lamp_field.h"
 #include "files/positions_file.h"
+#include "game/ansi_text.h"
 
 namespace gw {
 
@@ -113,6 +114,10 @@ public:
     // The folder the value-file dialogs open in; kept in the settings file between runs.
     virtual std::filesystem::path dialogFolder() = 0;
     virtual void setDialogFolder(const std::filesystem::path& folder) = 0;
+
+    // The code page of every text read from or written into the game; kept in the settings file.
+    virtual CodePage codePage() const = 0;
+    virtual void setCodePage(CodePage codePage) = 0;
 };
 
 }  // namespace gw

@@ -46,6 +46,8 @@ std::filesystem::path WindowSettings::dialogFolder() {
     return std::filesystem::path(std::u8string(folder->begin(), folder->end()));
 }
 
+CodePage WindowSettings::gameCodePage() { return readGameCodePage(ini_).value_or(kDefaultCodePage); }
+
 void WindowSettings::restoreFields(FieldSets& fields) {
     for (std::string_view name : kStoredFields) {
         Field* field = fields.find(name);
@@ -62,7 +64,8 @@ void WindowSettings::restoreFields(FieldSets& fields) {
     }
 }
 
-bool WindowSettings::save(QPoint windowLocation, const FieldSets& fields, const std::filesystem::path& dialogFolder) {
+bool WindowSettings::save(QPoint windowLocation, const FieldSets& fields, const std::filesystem::path& dialogFolder,
+                          CodePage codePage) {
     ini_.writeInteger(kWindowSection, kLeftKey, windowLocation.x());
     ini_.writeInteger(kWindowSection, kTopKey, windowLocation.y());
     for (std::string_view name : kStoredFields) {
@@ -82,6 +85,7 @@ bool WindowSettings::save(QPoint windowLocation, const FieldSets& fields, const 
     }
     const std::u8string folder = dialogFolder.u8string();
     ini_.write(kSystemSection, kDialogFolderKey, std::string(folder.begin(), folder.end()));
+    writeGameCodePage(ini_, codePage);
     return !ini_.save().has_value();
 }
 

@@ -1,17 +1,18 @@
-// The settings file "gearwick.ini": where the window stood, the graph and VTEC preferences and the
-// folder the file dialogs open in, carried from one run to the next.
+// The settings file "gearwick.ini": where the window stood, the graph and VTEC preferences, the
+// folder the file dialogs open in and the code page of the game's texts, carried from one run to the
+// next.
 #pragma once
 
 #include <QPoint>
 #include <filesystem>
 #include <optional>
 
+#include "app/game_settings.h"
 #include "fields/field_sets.h"
 #include "files/ini_file.h"
 
 namespace gw {
 
-inline constexpr std::string_view kSettingsFileName = "gearwick.ini";
 inline constexpr std::string_view kSystemSection = "sys";
 inline constexpr std::string_view kWindowSection = "AMain";
 
@@ -24,13 +25,17 @@ public:
 
     std::optional<QPoint> windowLocation();
     std::filesystem::path dialogFolder();
+    // The code page under [game] CodePage, which gearwick-cli reads too; Windows-1252 when the key is
+    // missing or unreadable.
+    CodePage gameCodePage();
 
     // The stored field values into the fields; check boxes run their click actions as a user's
     // click would. Keys that are missing or unreadable leave their field alone.
     void restoreFields(FieldSets& fields);
 
     // Everything into the file in one write; false when the file could not be written.
-    bool save(QPoint windowLocation, const FieldSets& fields, const std::filesystem::path& dialogFolder);
+    bool save(QPoint windowLocation, const FieldSets& fields, const std::filesystem::path& dialogFolder,
+              CodePage codePage);
 
 private:
     std::filesystem::path file_;

@@ -48,6 +48,16 @@ TEST_F(PlayerContextTest, ReadsTheFiveTextsUpToTheirFirstZeroByte) {
     EXPECT_EQ(readGameStrings(memory, unreadable).Track, "");
 }
 
+TEST_F(PlayerContextTest, TextsAreReadInTheChosenCodePageAndThePlateFoundInIt) {
+    // "Иван" and the plate "ГВ-01" as a game on a Cyrillic system keeps them.
+    layOut(Release::R7D, FakeGameSetup{}.withName("\xC8\xE2\xE0\xED").withPlate("\xC3\xC2-01").withSlot(3));
+    memory.setCodePage(CodePage::Cyrillic);
+    const GameStrings strings = readGameStrings(memory, map);
+    EXPECT_EQ(strings.Name, "Иван");
+    EXPECT_EQ(strings.CarPlate, "ГВ-01");
+    EXPECT_EQ(findPlayerSlot(memory, map, strings.CarPlate), 12);
+}
+
 TEST_F(PlayerContextTest, FindsThePlayerBySlotPlateAndAddsTheListStartOfTheFamily) {
     layOut(Release::R6R, FakeGameSetup{}.withPlate("GW-01").withSlot(5));
     const std::int32_t slot = findPlayerSlot(memory, map, "GW-01");

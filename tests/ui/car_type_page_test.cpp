@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,67 @@ TEST_F(CarTypePageTest, ShowsTwelveLabelledColumnsInAScrollBox) {
             EXPECT_LE(metrics.horizontalAdvance(line), 84) << line.toStdString();
         }
     }
+}
+
+QWidget* columnsOf(QScrollArea& scroll) { return scroll.widget(); }
+
+TEST_F(CarTypePageTest, TheGridScrollsByWholeColumnsSoNoneIsCut) {
+    auto* scroll = findControl<ColumnScrollBox>(window, "ScrollBox");
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->horizontalScrollBar();
+    const int shown = scroll->viewport()->width();
+    EXPECT_EQ(shown % 84, 0) << "the viewport holds whole columns only";
+    EXPECT_GE(shown / 84, 6);
+    EXPECT_EQ(scroll->width(), shown) << "the scroll bar ends where the last shown column does";
+    EXPECT_EQ(bar->maximum(), 12 * 84 - shown);
+    EXPECT_EQ(bar->pageStep(), shown);
+
+    // Every position is a column edge: a move goes on to the next edge in its direction, so what it
+    // was to bring into view comes whole.
+    bar->setValue(100);
+    EXPECT_EQ(bar->value(), 168);
+    bar->setValue(150);
+    EXPECT_EQ(bar->value(), 84);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(-columnsOf(*scroll)->x() % 84, 0);
+
+    // A field scrolled into view by the keyboard is shown whole.
+    bar->setValue(0);
+    scroll->ensureWidgetVisible(window.findChild<QWidget*>("veWeight9"));
+    const QRect weight9(window.findChild<QWidget*>("veWeight9")->mapTo(scroll->viewport(), QPoint()),
+                        window.findChild<QWidget*>("veWeight9")->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(weight9));
+    EXPECT_EQ(bar->value() % 84, 0);
+
+    // A notch of the wheel, up and down as a mouse wheel turns, moves one column.
+    bar->setValue(84);
+    QWheelEvent down(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll->viewport(), &down);
+    EXPECT_EQ(bar->value(), 168);
+    QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll->viewport(), &up);
+    QApplication::sendEvent(scroll->viewport(), &up);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(CarTypePageTest, TheCodePageOfTheGamesTextsIsChosenOnThisPage) {
+    auto* choice = findControl<QComboBox>(window, "cbCodePage");
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->currentText(), "Windows-1252 (Western)");
+    QStringList offered;
+    for (int i = 0; i < choice->count(); ++i) offered << choice->itemText(i);
+    for (const char* title : {"Windows-1250 (Central European)", "Windows-1251 (Cyrillic)", "Windows-1253 (Greek)",
+                              "Windows-1254 (Turkish)", "Windows-1257 (Baltic)"}) {
+        EXPECT_TRUE(offered.contains(title)) << title;
+    }
+
+    const int cyrillic = choice->findText("Windows-1251 (Cyrillic)");
+    choice->setCurrentIndex(cyrillic);
+    Q_EMIT choice->activated(cyrillic);
+    EXPECT_EQ(model.textCodePage, CodePage::Cyrillic);
 }
 
 TEST_F(CarTypePageTest, FloatFieldFollowsTheModelAndTakesTypedNumbers) {

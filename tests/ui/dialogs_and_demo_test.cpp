@@ -247,6 +247,16 @@ TEST(QtPrompterFilters, PairsBecomeQtNameFilters) {
     EXPECT_EQ(nameFiltersOf(""), QStringList{});
 }
 
+TEST(QtPrompterFilters, ANameThatShowsItsPatternShowsItOnce) {
+    // The chart's "Save image" filter names its pattern itself.
+    EXPECT_EQ(nameFiltersOf("Bitmaps (*.bmp)|*.bmp|PNG images (*.png)|*.png|CSV (*.csv)|*.csv"),
+              (QStringList{"Bitmaps (*.bmp)", "PNG images (*.png)", "CSV (*.csv)"}));
+    // The pattern part is what filters, even where the name says otherwise.
+    EXPECT_EQ(nameFiltersOf("Pictures (*.bmp)|*.bmp;*.png"), QStringList{"Pictures (*.bmp *.png)"});
+    // Brackets without a wildcard belong to the name.
+    EXPECT_EQ(nameFiltersOf("Values (old)|*.ini"), QStringList{"Values (old) (*.ini)"});
+}
+
 TEST(DemoSimulator, FindsTheSimulatorBesideOrAboveTheProgram) {
     const QFileInfo sim(QString::fromLatin1(GW_SIM_PATH));
     EXPECT_EQ(findSimulator(sim.absolutePath()), sim.canonicalFilePath());

@@ -42,6 +42,35 @@ TEST_F(MainWindowTest, HasTheCaptionSizeAndPagesOfTheProgram) {
     EXPECT_EQ(pages->currentIndex(), 0);
 }
 
+TEST_F(MainWindowTest, DemoCarColumnsShowTheCarCodeOverTheCarName) {
+    window.show();
+    for (const auto& [index, page] : {std::pair{3, "gbDemoCarsEngine"}, std::pair{4, "gbDemoCarsWheels"}}) {
+        window.pages()->setCurrentIndex(index);
+        auto* group = findControl<QWidget>(window, page);
+        ASSERT_NE(group, nullptr) << page;
+        const std::vector<std::pair<QString, QString>> heads = {
+            {"XFG", "XF GTI"}, {"XRG", "XR GT"}, {"FBM", "FORMULA BMW FB02"}};
+        for (const auto& [code, name] : heads) {
+            auto* codeLabel = group->findChild<QLabel*>("lDemo" + code);
+            auto* nameLabel = group->findChild<QLabel*>("lDemo" + code + "Name");
+            ASSERT_NE(codeLabel, nullptr) << page << ' ' << code.toStdString();
+            ASSERT_NE(nameLabel, nullptr) << page << ' ' << code.toStdString();
+            EXPECT_EQ(codeLabel->text(), code);
+            EXPECT_TRUE(codeLabel->font().bold());
+            EXPECT_EQ(nameLabel->text(), name);
+            EXPECT_LT(codeLabel->geometry().bottom(), nameLabel->geometry().top()) << "the code stands above";
+            EXPECT_EQ(codeLabel->geometry().center().x(), nameLabel->geometry().center().x());
+        }
+        // Each car's fields stand in the column of its heading.
+        auto* xrgName = group->findChild<QLabel*>("lDemoXRGName");
+        auto* xrgField = group->findChild<QWidget*>(
+            std::string_view(page) == "gbDemoCarsEngine" ? "veDemoXRGEngineCC" : "veDemoXRGFrontTrack");
+        ASSERT_NE(xrgField, nullptr);
+        EXPECT_TRUE(xrgName->geometry().left() <= xrgField->geometry().center().x() &&
+                    xrgField->geometry().center().x() <= xrgName->geometry().right());
+    }
+}
+
 TEST_F(MainWindowTest, StatusBarHasSixPanelsWithTheLampInTheFirst) {
     auto* bar = findControl<GameStatusBar>(window, "StatusBar");
     ASSERT_NE(bar, nullptr);

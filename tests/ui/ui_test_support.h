@@ -38,6 +38,8 @@ public:
     void converterKeyUp(std::string_view fieldName) override { keyUps.emplace_back(fieldName); }
     std::filesystem::path dialogFolder() override { return folder; }
     void setDialogFolder(const std::filesystem::path& path) override { folder = path; }
+    CodePage codePage() const override { return textCodePage; }
+    void setCodePage(CodePage codePage) override { textCodePage = codePage; }
 
     StatusTexts status_;
     int ticks = 0;
@@ -46,6 +48,7 @@ public:
     std::vector<PageId> activated;
     std::vector<UiAction> actions;
     std::filesystem::path folder;
+    CodePage textCodePage = kDefaultCodePage;
     ChartModel chartModel;
     std::optional<std::pair<std::filesystem::path, ChartImageFormat>> imageToWrite;
     bool imageWritten = false;

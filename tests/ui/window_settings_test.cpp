@@ -1,4 +1,5 @@
 // The settings file: what the window keeps between runs and how it writes it.
+#include <QComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,31 @@ TEST_F(WindowSettingsTest, GraphAndVtecValuesAndTheDialogFolderComeBackInTheNext
     EXPECT_EQ(siClicks, 1) << "a restored box behaves like a click";
     EXPECT_DOUBLE_EQ(model.fields().graph.veGraphStartSpeed.value(), 62.5);
     EXPECT_TRUE(model.fields().graph.cGraphStopFinished.checked());
+}
+
+TEST_F(WindowSettingsTest, TheCodePageOfTheGamesTextsIsKeptWhereTheCliReadsItToo) {
+    {
+        FakeWindowModel model;
+        MainWindow window(model, file);
+        window.show();
+        model.setCodePage(CodePage::CentralEuropean);
+        window.close();
+    }
+    EXPECT_NE(readText(file).find("[game]\r\nCodePage=1250\r\n"), std::string::npos) << readText(file);
+
+    FakeWindowModel model;
+    MainWindow window(model, file);
+    EXPECT_EQ(model.textCodePage, CodePage::CentralEuropean) << "set before the first tick reads a text";
+    EXPECT_EQ(findControl<QComboBox>(window, "cbCodePage")->currentText(), "Windows-1250 (Central European)");
+
+    for (const char* stored : {"CodePage=65001", "CodePage=", "CodePage=Cyrillic"}) {
+        {
+            std::ofstream out(file);
+            out << "[game]\n" << stored << "\n";
+        }
+        EXPECT_EQ(WindowSettings(file).gameCodePage(), CodePage::Western) << stored;
+    }
+    EXPECT_EQ(WindowSettings(folder / "nothing" / "gearwick.ini").gameCodePage(), CodePage::Western);
 }
 
 TEST_F(WindowSettingsTest, UnreadableValuesAndAMissingFileLeaveTheStartValues) {

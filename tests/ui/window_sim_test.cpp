@@ -107,6 +107,22 @@ TEST(WindowOnSimulator, ARunning7DFillsTheStatusBarAndTheCarTypeColumns) {
     EXPECT_TRUE(w.control<QWidget>("cDrivetrain")->isVisible());
 }
 
+TEST(WindowOnSimulator, TheChosenCodePageReadsTheDriversName) {
+    // The simulator keeps "Éva" as a western system does: C9 76 61.
+    SimWindow w({"--release", "7D", "--state", "track", "--name", "Éva"});
+    ASSERT_TRUE(w.sim->ready());
+    w.window->supervisorTick();
+    EXPECT_EQ(w.panel(2), "Éva (GW-01)");
+
+    auto* choice = w.control<QComboBox>("cbCodePage");
+    const int cyrillic = choice->findText("Windows-1251 (Cyrillic)");
+    choice->setCurrentIndex(cyrillic);
+    Q_EMIT choice->activated(cyrillic);
+    w.window->supervisorTick();
+    EXPECT_EQ(w.panel(2), "Йva (GW-01)");
+    EXPECT_EQ(w.model->codePage(), CodePage::Cyrillic);
+}
+
 TEST(WindowOnSimulator, AnUnknownReleaseIsNamedSo) {
     SimWindow w({"--version-text", "0.9Z"});
     ASSERT_TRUE(w.sim->ready());

@@ -1,0 +1,29 @@
+// What both programs read from the settings file "gearwick.ini": the code page of the game's texts,
+// under [game] CodePage (a Windows code page number such as 1251). The window keeps the rest of the
+// file (window place, graph and VTEC preferences, dialog folder).
+#pragma once
+
+#include "files/ini_file.h"
+#include "game/ansi_text.h"
+#include "platform/data_folder.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gw {
+
+inline constexpr std::string_view kSettingsFileName = "gearwick.ini";
+inline constexpr std::string_view kGameSection = "game";
+inline constexpr std::string_view kCodePageKey = "CodePage";
+
+// "gearwick.ini" in the user's settings folder; nothing is created.
+std::filesystem::path settingsFilePath(const EnvironmentLookup& environment);
+
+// The stored code page; nothing when the key is missing or names no code page the program offers, in
+// which case `problem` (when given) says what was found.
+std::optional<CodePage> readGameCodePage(IniFile& ini, std::string* problem = nullptr);
+void writeGameCodePage(IniFile& ini, CodePage codePage);
+
+}  // namespace gw
