@@ -19,27 +19,47 @@ bool AppModel::isInGarage() { return gw::isInGarage(link_.memory(), map_); }
 
 bool AppModel::isOnTrack() { return gw::isOnTrack(link_, map_); }
 
+void AppModel::clearGamePanels() {
+    for (const auto panel : {StatusPanel::Driver, StatusPanel::Car, StatusPanel::Track, StatusPanel::Player})
+        setPanel(panel, {});
+}
+
 void AppModel::supervisorTick() {
     if (!link_.discover()) {
         mapSelected_ = false;
+        state_ = GameState::NotRunning;
         setPanel(StatusPanel::GameState, std::string(kNotRunningText));
-        for (const auto panel : {StatusPanel::Driver, StatusPanel::Car, StatusPanel::Track, StatusPanel::Player})
-            setPanel(panel, {});
+        clearGamePanels();
         return;
     }
     // A game that was replaced between two ticks is a new attachment as much as one that follows a tick
-    // without a game: its release may differ, so its map is selected afresh.
+    // without a game: its release may differ, so its map is selected afresh. The old map goes at once:
+    // a button pressed before the new release is known must not write through the last game's addresses.
     if (link_.attachment() != tickedAttachment_) {
         tickedAttachment_ = link_.attachment();
         mapSelected_ = false;
+        map_ = MemoryMap{};
+        mapRelease_.reset();
+    }
+
+    if (link_.memory().memory() == nullptr) {
+        // Nothing of the game can be read, so the panels would only go on showing an earlier game.
+        release_.reset();
+        releaseCode_.clear();
+        state_ = GameState::MemoryClosed;
+        setPanel(StatusPanel::GameState, std::string(kMemoryClosedText));
+        clearGamePanels();
+        return;
     }
 
     release_ = detectRelease(link_.memory());
     releaseCode_ = release_ ? std::string(releaseInfo(*release_).code) : std::string();
     if (!release_) {
+        state_ = GameState::UnknownRelease;
         setPanel(StatusPanel::GameState, std::string(kUnknownReleaseText));
         return;
     }
+    state_ = GameState::Attached;
     runSteps(TickPhase::ReleaseRecognised);
     setPanel(StatusPanel::GameState, runningText(releaseCode_));
 

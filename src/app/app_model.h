@@ -41,6 +41,10 @@ enum class TickPhase : std::uint8_t {
 // Status bar panels 1 to 5; panel 0 is the running lamp (`running()`).
 enum class StatusPanel : std::size_t { GameState = 1, Driver = 2, Car = 3, Track = 4, Player = 5 };
 
+// What the last supervisor tick found. Only `Attached` lets the program work with the game; the two in
+// between have found it but can do nothing with it.
+enum class GameState : std::uint8_t { NotRunning, MemoryClosed, UnknownRelease, Attached };
+
 class AppModel : public GameSession {
 public:
     explicit AppModel(ProcessList& processes);
@@ -66,6 +70,7 @@ public:
     // The release the last detection found; empty when none (or before the first).
     std::optional<Release> release() const { return release_; }
     bool mapSelected() const { return mapSelected_; }
+    GameState gameState() const { return state_; }
     const GameStrings& strings() const { return strings_; }
     const std::string& panelText(StatusPanel panel) const { return panels_[static_cast<std::size_t>(panel)]; }
     // The status bar's tool tip: process id and handle, and why the game's memory is closed if it is.
@@ -73,6 +78,7 @@ public:
 
 private:
     void setPanel(StatusPanel panel, std::string text) { panels_[static_cast<std::size_t>(panel)] = std::move(text); }
+    void clearGamePanels();
     void selectMemoryMap(Release release);
     void refreshPlayer();
     void runSteps(TickPhase phase);
@@ -83,6 +89,7 @@ private:
     std::optional<Release> release_;
     std::string releaseCode_;
     bool mapSelected_ = false;
+    GameState state_ = GameState::NotRunning;
     std::uint64_t tickedAttachment_ = 0;
     GameStrings strings_;
     PlayerPlace place_;

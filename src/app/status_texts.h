@@ -9,6 +9,9 @@ namespace gw {
 
 inline constexpr std::string_view kNotRunningText = "LFS is NOT running!";
 inline constexpr std::string_view kUnknownReleaseText = "Unknown LFS version!";
+// The usual first run on Linux: the game is not the program's child and the kernel's ptrace rule forbids
+// opening it. The status hint and the CLI say why and how to allow it.
+inline constexpr std::string_view kMemoryClosedText = "LFS found, but its memory cannot be opened.";
 inline constexpr std::string_view kInGarageText = "In garage";
 inline constexpr std::string_view kIdleText = "Idle";
 

@@ -11,15 +11,20 @@ int runStatus(CommandContext& context) {
         return kExitUsage;
     }
     const AppModel& app = context.app;
-    if (!app.running()) {
-        context.out << kNotRunningText << '\n';
-        return kExitNoGame;
-    }
-    if (!app.release()) {
-        context.out << kUnknownReleaseText << '\n' << "pid: " << app.gameLink().pid() << '\n';
-        if (!app.gameLink().openFailure().empty())
-            context.err << "gearwick-cli: " << app.gameLink().openFailure() << '\n';
-        return kExitUnknownRelease;
+    switch (app.gameState()) {
+        case GameState::NotRunning:
+            context.out << kNotRunningText << '\n';
+            return kExitNoGame;
+        case GameState::MemoryClosed:
+            context.out << kMemoryClosedText << '\n' << "pid: " << app.gameLink().pid() << '\n';
+            if (!app.gameLink().openFailure().empty())
+                context.err << "gearwick-cli: " << app.gameLink().openFailure() << '\n';
+            return kExitUnknownRelease;
+        case GameState::UnknownRelease:
+            context.out << kUnknownReleaseText << '\n' << "pid: " << app.gameLink().pid() << '\n';
+            return kExitUnknownRelease;
+        case GameState::Attached:
+            break;
     }
     const GameStrings& strings = app.strings();
     context.out << app.panelText(StatusPanel::GameState) << '\n'
@@ -40,9 +45,10 @@ const CommandRegistration registration{{
     "Attaches to the game like one supervisor tick and prints, one per line: the game state\n"
     "(\"LFS 7D is running.\"), pid, name, plate, car, code, track and player (\"In garage\",\n"
     "\"On track, \" and the slot's byte offset, or \"Idle\").\n"
-    "Without a game it prints \"LFS is NOT running!\" and exits 3. With a release it does not know,\n"
-    "or a game whose memory it may not open, it prints \"Unknown LFS version!\" and the pid and exits 4;\n"
-    "in the second case stderr says why and how to allow it.",
+    "Without a game it prints \"LFS is NOT running!\" and exits 3. With a release it does not know it\n"
+    "prints \"Unknown LFS version!\" and the pid and exits 4. With a game whose memory it may not open it\n"
+    "prints \"LFS found, but its memory cannot be opened.\" and the pid, says on stderr why and how to\n"
+    "allow it, and exits 4.",
     runStatus,
 }};
 

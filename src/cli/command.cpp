@@ -33,15 +33,20 @@ const CommandSpec* findCommand(std::string_view name) {
 
 int requireGame(CommandContext& context) {
     const AppModel& app = context.app;
-    if (!app.running()) {
-        context.err << kNotRunningText << '\n';
-        return kExitNoGame;
-    }
-    if (!app.release()) {
-        context.err << kUnknownReleaseText << '\n';
-        if (!app.gameLink().openFailure().empty())
-            context.err << "gearwick-cli: " << app.gameLink().openFailure() << '\n';
-        return kExitUnknownRelease;
+    switch (app.gameState()) {
+        case GameState::NotRunning:
+            context.err << kNotRunningText << '\n';
+            return kExitNoGame;
+        case GameState::MemoryClosed:
+            context.err << kMemoryClosedText << '\n';
+            if (!app.gameLink().openFailure().empty())
+                context.err << "gearwick-cli: " << app.gameLink().openFailure() << '\n';
+            return kExitUnknownRelease;
+        case GameState::UnknownRelease:
+            context.err << kUnknownReleaseText << '\n';
+            return kExitUnknownRelease;
+        case GameState::Attached:
+            break;
     }
     return kExitOk;
 }

@@ -53,8 +53,8 @@ const std::vector<CommandSpec>& registeredCommands();
 const CommandSpec* findCommand(std::string_view name);
 
 // For commands that act on the game: 0 when a game with a known release is attached; otherwise prints
-// why on `err` ("LFS is NOT running!" or "Unknown LFS version!" with the reason its memory is closed)
-// and gives exit code 3 or 4.
+// why on `err` ("LFS is NOT running!", "Unknown LFS version!", or "LFS found, but its memory cannot be
+// opened." with the reason) and gives exit code 3 or 4.
 int requireGame(CommandContext& context);
 
 // Takes "--name VALUE" (or "--name=VALUE") out of `args`. Nothing when absent; `missingValue` is set when

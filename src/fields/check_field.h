@@ -24,6 +24,7 @@ public:
     void toggle() { setChecked(!checked_); }
 
     void setClickAction(ClickAction action) { clickAction_ = std::move(action); }
+    const ClickAction& clickAction() const { return clickAction_; }
 
 private:
     bool checked_;

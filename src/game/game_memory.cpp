@@ -34,10 +34,12 @@ std::vector<std::uint8_t> GameMemory::readBytes(const GameLocation& location, st
 }
 
 bool GameMemory::tryWrite(const GameLocation& location, std::span<const std::uint8_t> bytes) const {
-    if (bytes.empty()) return false;
+    if (bytes.empty() || !location.valid) return false;
+    ++writeCounts_.asked;
     const auto place = resolve(location);
-    if (!place) return false;
-    return memory_->write(*place, bytes);
+    const bool written = place && memory_->write(*place, bytes);
+    if (!written) ++writeCounts_.failed;
+    return written;
 }
 
 void GameMemory::writeBytes(const GameLocation& location, std::span<const std::uint8_t> bytes) const {

@@ -16,6 +16,15 @@
 
 namespace gw {
 
+// The writes asked of the game so far and how many of them did not happen.
+struct WriteCounts {
+    std::uint64_t asked = 0;
+    std::uint64_t failed = 0;
+
+    friend WriteCounts operator-(WriteCounts a, WriteCounts b) { return {a.asked - b.asked, a.failed - b.failed}; }
+    friend bool operator==(WriteCounts, WriteCounts) = default;
+};
+
 class GameMemory {
 public:
     GameMemory() = default;
@@ -39,6 +48,10 @@ public:
     bool readInto(const GameLocation& location, std::span<std::uint8_t> out) const;
     // True when the whole write happened.
     bool tryWrite(const GameLocation& location, std::span<const std::uint8_t> bytes) const;
+    // Every write through a valid location counts, also one that finds no game attached; a location the
+    // running release does not define is no write at all. Code that wraps an operation it does not own
+    // compares two counts to tell whether the operation's writes reached the game.
+    WriteCounts writeCounts() const { return writeCounts_; }
 
     std::uint8_t readByte(const GameLocation& location) const;
     void writeByte(const GameLocation& location, std::uint8_t value) const;
@@ -54,6 +67,7 @@ public:
 private:
     ProcessMemory* memory_ = nullptr;
     CodePage codePage_ = kDefaultCodePage;
+    mutable WriteCounts writeCounts_;
 };
 
 // Little-endian helpers for byte sequences built or parsed by the program.

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "app/status_texts.h"
+#include "editors/editor_messages.h"
 #include "editors/size_converters.h"
 #include "files/page_sections.h"
 #include "game/release.h"
@@ -19,6 +21,84 @@ constexpr std::string_view kHowToDynoText =
 // "Save image": the picture filter first (the dialog's own type), then the other two ways to keep a chart.
 constexpr std::string_view kChartImageFilter = "Bitmaps (*.bmp)|*.bmp|PNG images (*.png)|*.png|CSV (*.csv)|*.csv";
 
+// What the note after a button says, and where it learns whether the button did its work.
+enum class NoteOn : std::uint8_t {
+    Write,          // the game's write counts
+    SaveFile,       // a value file named in the save dialog
+    SavePositions,  // the positions file named in the save dialog
+    QuickSave,      // the page's quick save slot
+};
+
+struct ActionNote {
+    UiAction action;
+    NoteOn on;
+    NoteSubject subject;
+    // Why a write that found the game attached wrote nothing, for the buttons that stay silent then.
+    std::string_view nothingWritten = {};
+};
+
+constexpr std::string_view kOnTrackOrGarage = "you must be on track or in the garage.";
+constexpr std::string_view kVersionUnknownReason = "the LFS version is unknown.";
+
+constexpr NoteSubject kCarTypes{"Car types", "the car types"};
+constexpr NoteSubject kEngine{"Engine", "the engine"};
+constexpr NoteSubject kOnTrack{"On-track values", "the on-track values"};
+constexpr NoteSubject kDemoEngines{"Demo car engines", "the demo car engines"};
+constexpr NoteSubject kDemoWheels{"Demo car wheels", "the demo car wheels"};
+constexpr NoteSubject kChart{"Chart", "the chart"};
+
+constexpr std::array<ActionNote, 16> kActionNotes = {{
+    {UiAction::WriteCarTypes, NoteOn::Write, kCarTypes},
+    {UiAction::WriteEngine, NoteOn::Write, kEngine, kOnTrackOrGarage},
+    {UiAction::WriteOnTrack, NoteOn::Write, kOnTrack},
+    {UiAction::WriteDemoEngines, NoteOn::Write, kDemoEngines},
+    {UiAction::WriteDemoWheels, NoteOn::Write, kDemoWheels},
+    {UiAction::SetMaxSteeringLock, NoteOn::Write, {"Maximum steering lock", "the maximum steering lock"},
+     "you must be on track."},
+    {UiAction::SaveCarTypesToFile, NoteOn::SaveFile, kCarTypes},
+    {UiAction::SaveEngineToFile, NoteOn::SaveFile, kEngine},
+    {UiAction::SaveOnTrackToFile, NoteOn::SaveFile, kOnTrack},
+    {UiAction::SaveDemoEnginesToFile, NoteOn::SaveFile, kDemoEngines},
+    {UiAction::SaveDemoWheelsToFile, NoteOn::SaveFile, kDemoWheels},
+    {UiAction::SaveAll, NoteOn::SaveFile, {"All pages", "all pages"}},
+    {UiAction::SavePositionsFile, NoteOn::SavePositions, {"Positions", "the positions"}},
+    {UiAction::QuickSaveCarTypes, NoteOn::QuickSave, kCarTypes},
+    {UiAction::QuickSaveDemoEngines, NoteOn::QuickSave, kDemoEngines},
+    {UiAction::QuickSaveDemoWheels, NoteOn::QuickSave, kDemoWheels},
+}};
+
+// The boxes of the "Tweaks" group that write to the game when clicked.
+struct PatchNote {
+    CheckField TweakFields::* box;
+    NoteSubject subject;
+};
+
+constexpr std::array<PatchNote, 8> kPatchNotes = {{
+    {&TweakFields::cSlickmod, {"All tyres on all cars", "all tyres on all cars"}},
+    {&TweakFields::cEnableABS, {"ABS on all cars", "ABS on all cars"}},
+    {&TweakFields::cEnableTC, {"Traction control on all cars", "traction control on all cars"}},
+    {&TweakFields::cLayoutEditorMaxObjects, {"Layout editor object limit 50.000", "the layout editor object limit"}},
+    {&TweakFields::cIgnition, {"Never-off ignition", "the never-off ignition"}},
+    {&TweakFields::cOverwritePit, {"Pit speed override", "the pit speed override"}},
+    {&TweakFields::cDrivetrain, {"Drivetrain override", "the drivetrain override"}},
+    {&TweakFields::cFreezeCar, {"Freeze car", "freeze car"}},
+}};
+
+const ActionNote* actionNote(UiAction action) {
+    for (const ActionNote& note : kActionNotes) {
+        if (note.action == action) return &note;
+    }
+    return nullptr;
+}
+
+// The reason a game link gives starts in the middle of a sentence; the status bar starts one with it.
+std::string asSentence(std::string text) {
+    if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') {
+        text.front() = static_cast<char>(text.front() - 'a' + 'A');
+    }
+    return text;
+}
+
 }  // namespace
 
 AppWindowModel::AppWindowModel(std::unique_ptr<ProcessList> processes, Prompter& prompter, QuickSaveFolders folders,
@@ -29,22 +109,25 @@ AppWindowModel::AppWindowModel(std::unique_ptr<ProcessList> processes, Prompter&
       random_(SeededRandom::clockSeed()),
       windows_(windows ? std::move(windows) : makeSystemGameWindows()),
       messages_(app_, *windows_, scheduler_, [this] { return app_.gameLink().pid(); }),
+      notes_(clock_),
+      sinceWork_(app_.memory()),
+      noting_(messages_, notes_, sinceWork_),
       freezeCode_(std::move(freezeCarFile)),
       carTypes_(app_, fields_.carTypes),
-      engine_(app_, fields_.engine, prompter, syncing_.active),
-      onTrack_(app_, fields_.onTrack, prompter),
-      tyreColours_(fields_.onTrack, prompter, random_),
-      demoEngines_(app_, fields_.demoEngine, prompter),
-      demoWheels_(app_, fields_.demoWheels, prompter),
+      engine_(app_, fields_.engine, prompter_, syncing_.active),
+      onTrack_(app_, fields_.onTrack, prompter_),
+      tyreColours_(fields_.onTrack, prompter_, random_),
+      demoEngines_(app_, fields_.demoEngine, prompter_),
+      demoWheels_(app_, fields_.demoWheels, prompter_),
       toggles_(app_, fields_.tweaks, syncing_),
-      maintenance_(app_, fields_.tweaks, syncing_, messages_, prompter, freezeCode_,
+      maintenance_(app_, fields_.tweaks, syncing_, noting_, prompter_, freezeCode_,
                    [this] { return app_.gameLink().attachment(); }),
       vtec_(app_, fields_.tweaks, [this] { return app_.gameLink().attachment(); }),
-      files_(prompter, std::move(folders)),
+      files_(prompter_, std::move(folders)),
       graph_(app_, fields_.graph, fields_.engine.seRedline, fields_.tweaks.cFreezeCar, clock_, scheduler_,
-             [this](const std::string& text) { messages_.showGameMessage(text); }),
-      teleport_(app_, messages_),
-      hotkeys_(app_, messages_, maintenance_, fields_.tweaks.cFreezeTyres, teleport_) {
+             [this](const std::string& text) { noting_.showGameMessage(text); }),
+      teleport_(app_, noting_),
+      hotkeys_(app_, noting_, maintenance_, fields_.tweaks.cFreezeTyres, teleport_) {
     files_.applyReleaseFileTypes({});
     carTypes_.loadCarTypeDefaults();
     graph_.startUp();
@@ -73,13 +156,34 @@ AppWindowModel::AppWindowModel(std::unique_ptr<ProcessList> processes, Prompter&
     app_.addTickStep(TickPhase::OnTrack, [this] {
         if (runOnTrackUpkeep(app_, fields_.tweaks, toggles_, maintenance_)) engine_.powerTick();
     });
+
+    for (const PatchNote& patch : kPatchNotes) noteSwitches(fields_.tweaks.*patch.box, patch.subject);
+    noteSwitches(fields_.engine.cOverwritePower, {"Power values overwrite", "the power values overwrite"});
 }
 
 AppWindowModel::~AppWindowModel() = default;
 
+void AppWindowModel::noteSwitches(CheckField& box, NoteSubject subject) {
+    CheckField::ClickAction action = box.clickAction();
+    if (!action) return;
+    box.setClickAction([this, action = std::move(action), subject](CheckField& clicked) {
+        const WriteWatch watch(app_.memory());
+        const std::uint64_t messages = prompter_.messagesShown();
+        action(clicked);
+        sinceWork_.restart();
+        // A box that wrote nothing (no car to write to, a refusal already told in a message box) has
+        // nothing to report.
+        const WriteCounts counts = watch.counts();
+        if (ticking_ || counts.asked == 0 || prompter_.messagesShown() != messages) return;
+        post(switchedNote(subject, clicked.checked(), counts));
+    });
+}
+
 StatusTexts AppWindowModel::status() const {
     StatusTexts status;
     status.running = app_.running();
+    const GameState state = app_.gameState();
+    status.warning = status.running && state == GameState::MemoryClosed;
     for (std::size_t i = 1; i < status.panels.size(); ++i) {
         status.panels[i] = app_.panelText(static_cast<StatusPanel>(i));
     }
@@ -88,12 +192,27 @@ StatusTexts AppWindowModel::status() const {
         if (!status.hint.empty()) status.hint += '\n';
         status.hint += hotkeys;
     }
+    StatusNote note = notes_.current();
+    // Until the user allows it, why the game's memory stays closed is the one thing worth showing.
+    if (note.text.empty() && status.running && state == GameState::MemoryClosed) {
+        note = {asSentence(app_.gameLink().openFailure()), NoteKind::Failed};
+    }
+    status.note = std::move(note.text);
+    status.noteIsFailure = note.kind == NoteKind::Failed;
     return status;
 }
 
-void AppWindowModel::supervisorTick() { app_.supervisorTick(); }
+void AppWindowModel::supervisorTick() {
+    ticking_ = true;
+    app_.supervisorTick();
+    ticking_ = false;
+    sinceWork_.restart();
+}
 
-void AppWindowModel::vtecTick() { vtec_.tick(); }
+void AppWindowModel::vtecTick() {
+    vtec_.tick();
+    sinceWork_.restart();
+}
 
 void AppWindowModel::pageShown(PageId page) {
     shownPage_ = page;
@@ -133,6 +252,47 @@ void AppWindowModel::saveSection(ValueFileType type, const SectionLayout& layout
 }
 
 void AppWindowModel::run(UiAction action) {
+    const ActionNote* note = actionNote(action);
+    if (note != nullptr && note->on == NoteOn::Write && app_.running() &&
+        app_.gameState() == GameState::MemoryClosed) {
+        // Every write would fail, and a page's own check would blame the player's place instead.
+        post(notWrittenNote(note->subject, kMemoryClosedText));
+        return;
+    }
+    const WriteWatch watch(app_.memory());
+    const std::uint64_t messages = prompter_.messagesShown();
+    const std::uint64_t saves = prompter_.savesChosen();
+    perform(action);
+    sinceWork_.restart();
+    // A message box has told the user already; a cancelled dialog needs no answer.
+    if (note == nullptr || prompter_.messagesShown() != messages) return;
+    switch (note->on) {
+        case NoteOn::Write: {
+            const WriteCounts counts = watch.counts();
+            if (counts.asked > 0) {
+                post(writtenNote(note->subject, counts));
+            } else if (!app_.running()) {
+                post(notWrittenNote(note->subject, editor_text::kNotRunning));
+            } else if (app_.gameState() == GameState::UnknownRelease) {
+                post(notWrittenNote(note->subject, kVersionUnknownReason));
+            } else if (!note->nothingWritten.empty()) {
+                post(notWrittenNote(note->subject, note->nothingWritten));
+            }
+            break;
+        }
+        case NoteOn::SaveFile:
+            if (prompter_.savesChosen() != saves) post(savedNote(note->subject, files_.store().path()));
+            break;
+        case NoteOn::SavePositions:
+            if (prompter_.savesChosen() != saves) post(savedNote(note->subject, prompter_.lastSaveChoice()));
+            break;
+        case NoteOn::QuickSave:
+            post(quickSavedNote(note->subject));
+            break;
+    }
+}
+
+void AppWindowModel::perform(UiAction action) {
     switch (action) {
         case UiAction::ReadCarTypes:
             carTypes_.sbReadCTClick();
@@ -284,13 +444,17 @@ void AppWindowModel::saveChartImage(const ChartImageWriter& writeImage) {
         if (const auto error = writeChartCsv(choice->path, graph_.chart(), chartCsvLayout(fields_.graph))) {
             prompter_.showMessage(MessageKind::Error,
                                   "Could not write " + error->path.string() + ": " + error->reason);
+            return;
         }
+        post(savedNote(kChart, choice->path));
         return;
     }
     const ChartImageFormat format = png ? ChartImageFormat::Png : ChartImageFormat::Bmp;
     if (!writeImage(choice->path, format)) {
         prompter_.showMessage(MessageKind::Error, "Could not write " + choice->path.string() + ".");
+        return;
     }
+    post(savedNote(kChart, choice->path));
 }
 
 void AppWindowModel::converterKeyUp(std::string_view fieldName) { gw::converterKeyUp(fields_.demoWheels, fieldName); }

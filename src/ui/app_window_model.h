@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/app_model.h"
+#include "app/status_notes.h"
 #include "editors/car_type_editor.h"
 #include "editors/demo_engine_editor.h"
 #include "editors/demo_wheel_editor.h"
@@ -48,10 +49,12 @@ public:
     EngineEditor& engine() { return engine_; }
     HotkeyDispatcher& hotkeys() { return hotkeys_; }
     TeleportSlots& teleport() { return teleport_; }
+    StatusNotes& notes() { return notes_; }
 
     FieldSets& fields() override { return fields_; }
     LampField& positionLamp(std::size_t index) override { return teleport_.lamp(static_cast<int>(index) + 1); }
     StatusTexts status() const override;
+    void setNoteListener(std::function<void()> listener) override { notes_.setListener(std::move(listener)); }
     void supervisorTick() override;
     void vtecTick() override;
     void pageShown(PageId page) override;
@@ -66,11 +69,15 @@ public:
     void setCodePage(CodePage codePage) override { app_.gameLink().setCodePage(codePage); }
 
 private:
+    void perform(UiAction action);
     void loadSection(ValueFileType type, const SectionLayout& layout);
     void saveSection(ValueFileType type, const SectionLayout& layout);
+    void post(const StatusNote& note) { notes_.post(note.text, note.kind); }
+    // The patch behind `box` keeps its click action; a note tells what it did in the game.
+    void noteSwitches(CheckField& box, NoteSubject subject);
 
     std::unique_ptr<ProcessList> processes_;
-    Prompter& prompter_;
+    WatchedPrompter prompter_;
     AppModel app_;
     FieldSets fields_;
     SyncingFromGame syncing_;
@@ -79,6 +86,10 @@ private:
     QtScheduler scheduler_;
     std::unique_ptr<GameWindows> windows_;
     InGameMessages messages_;
+    StatusNotes notes_;
+    // The writes since the last tick, action or message: a failure among them belongs to the next message.
+    WriteWatch sinceWork_;
+    NotingMessenger noting_;
     FreezeCarCode freezeCode_;
     CarTypeEditor carTypes_;
     EngineEditor engine_;
@@ -94,6 +105,8 @@ private:
     TeleportSlots teleport_;
     HotkeyDispatcher hotkeys_;
     PageId shownPage_ = PageId::CarType;
+    // The patch-state mirror of a tick switches boxes to what the game has already: no note for that.
+    bool ticking_ = false;
 };
 
 }  // namespace gw

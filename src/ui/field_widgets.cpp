@@ -403,6 +403,12 @@ void Led::setLit(bool lit) {
     update();
 }
 
+void Led::setLitColour(const QColor& colour) {
+    if (colour == litColour_) return;
+    litColour_ = colour;
+    if (lit_) update();
+}
+
 void Led::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -154,6 +154,8 @@ public:
     bool lit() const { return lit_; }
     void setLit(bool lit);
     QColor litColour() const { return litColour_; }
+    // A lamp with more than one lit state (the game lamp: green, or yellow for a game it cannot use).
+    void setLitColour(const QColor& colour);
     QSize sizeHint() const override { return {13, 13}; }
 
 protected:

@@ -68,11 +68,13 @@ MainWindow::MainWindow(WindowModel& model, std::filesystem::path settingsFile, Q
     createWidgets();
     connectWidgets();
     if (settings_) model_.setDialogFolder(settings_->dialogFolder());
+    // A note shows when it is posted, not at the next tick; the tick takes it away when its time is up.
+    model_.setNoteListener([this] { refreshStatus(); });
     refreshStatus();
     tTimer_->start();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { model_.setNoteListener(nullptr); }
 
 void MainWindow::createWidgets() {
     pages_ = new QTabWidget(this);

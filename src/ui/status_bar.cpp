@@ -1,6 +1,10 @@
 #include "ui/status_bar.h"
 
+#include <QEvent>
+#include <QFrame>
 #include <QLabel>
+
+#include <algorithm>
 
 #include "ui/field_widgets.h"
 
@@ -40,19 +44,68 @@ GameStatusBar::GameStatusBar(QWidget* parent) : QStatusBar(parent) {
         addWidget(label, i + 1 < kPanels.size() ? 0 : 1);
         panels_[i] = label;
     }
-    lamp_ = new Led(panels_[0]);
+    lamp_ = new Led(panels_[0], kGameLampColour);
     lamp_->setObjectName(QStringLiteral("JvLEDLFS"));
     lamp_->move(3, 2);
+
+    // Not in the layout: it covers panels 2 to 5 and follows them wherever the layout puts them.
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("StatusNote"));
+    note_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    note_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    note_->setAutoFillBackground(true);
+    note_->setIndent(6);
+    note_->hide();
+    panels_[2]->installEventFilter(this);
+    panels_[5]->installEventFilter(this);
 }
 
 void GameStatusBar::showStatus(const StatusTexts& status) {
+    lamp_->setLitColour(status.warning ? kGameWarningLampColour : kGameLampColour);
     lamp_->setLit(status.running);
     for (std::size_t i = 1; i < panels_.size(); ++i) {
         const QString text = toQt(status.panels[i]);
         if (panels_[i]->text() != text) panels_[i]->setText(text);
     }
+    fitGameState();
     const QString hint = toQt(status.hint);
     if (toolTip() != hint) setToolTip(hint);
+
+    noteText_ = toQt(status.note);
+    note_->setToolTip(noteText_);
+    const QString sheet = status.noteIsFailure ? QStringLiteral("QLabel { color: #b00000; }") : QString();
+    if (note_->styleSheet() != sheet) note_->setStyleSheet(sheet);
+    placeNote();
+    note_->setVisible(!noteText_.isEmpty());
+    if (!noteText_.isEmpty()) note_->raise();
+}
+
+void GameStatusBar::fitGameState() {
+    // "LFS found, but its memory cannot be opened." is wider than the panel was made for. It borrows the
+    // room from the driver's panel, which has nothing to show while the game cannot be read.
+    QLabel* state = panels_[1];
+    const int needed = state->fontMetrics().horizontalAdvance(state->text()) + 2 * state->frameWidth() +
+                       state->fontMetrics().horizontalAdvance(QLatin1Char('x')) + 4;
+    const int borrowed = std::clamp(needed - kPanels[1].width, 0, kPanels[2].width / 2);
+    if (state->minimumWidth() == kPanels[1].width + borrowed) return;
+    state->setFixedWidth(kPanels[1].width + borrowed);
+    panels_[2]->setFixedWidth(kPanels[2].width - borrowed);
+}
+
+bool GameStatusBar::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        (watched == panels_[2] || watched == panels_[5])) {
+        placeNote();
+    }
+    return QStatusBar::eventFilter(watched, event);
+}
+
+void GameStatusBar::placeNote() {
+    const QRect area = panels_[2]->geometry().united(panels_[5]->geometry());
+    note_->setGeometry(area);
+    // Cut at the end rather than lose the start, which says what happened.
+    const int room = area.width() - 2 * note_->frameWidth() - note_->indent() - 4;
+    note_->setText(note_->fontMetrics().elidedText(noteText_, Qt::ElideRight, std::max(room, 0)));
 }
 
 }  // namespace gw

@@ -76,10 +76,16 @@ using ChartImageWriter = std::function<bool(const std::filesystem::path&, ChartI
 
 // Panel 0 is the lamp; panels 1 to 5 carry text.
 struct StatusTexts {
+    // The lamp is lit while the game runs: yellow when the game was found but its memory cannot be
+    // opened, green otherwise (an unknown release is still a running game).
     bool running = false;
+    bool warning = false;
     std::array<std::string, 6> panels{};
     // The status bar's hint: "pID: ..., ProcHnd: ...", and on a line of its own the hotkeys not available.
     std::string hint;
+    // Shown over panels 2 to 5 while not empty: what the last action did, or why the game cannot be used.
+    std::string note;
+    bool noteIsFailure = false;
 };
 
 class WindowModel {
@@ -91,6 +97,8 @@ public:
     virtual LampField& positionLamp(std::size_t index) = 0;
 
     virtual StatusTexts status() const = 0;
+    // `listener` is told whenever a new note is there to show; nothing to tell by default.
+    virtual void setNoteListener(std::function<void()> /*listener*/) {}
 
     // `tTimer`, every 500 ms.
     virtual void supervisorTick() = 0;

@@ -158,19 +158,46 @@ TEST_F(AppModelTest, AGameReplacedBetweenTwoTicksGetsTheMapOfItsOwnRelease) {
     EXPECT_EQ(app.panelText(StatusPanel::Player), "On track, 0");
 }
 
-TEST_F(AppModelTest, AGameWhoseMemoryIsClosedShowsAsUnknownWithTheReasonInTheHint) {
+TEST_F(AppModelTest, AGameWhoseMemoryIsClosedIsFoundButNotUsedAndTheHintSaysWhy) {
     startGame(7, Release::R7D);
     processes.process(7)->openFailure = "cannot open the memory of process 7: permission denied.";
+    recordPhases();
     app.supervisorTick();
     EXPECT_TRUE(app.running());
-    EXPECT_EQ(app.panelText(StatusPanel::GameState), "Unknown LFS version!");
+    EXPECT_EQ(app.gameState(), GameState::MemoryClosed);
+    EXPECT_EQ(panels(), (std::vector<std::string>{"LFS found, but its memory cannot be opened.", "", "", "", ""}));
+    EXPECT_FALSE(app.release());
     EXPECT_FALSE(app.mapSelected());
+    EXPECT_TRUE(steps.empty()) << "nothing of the attached state runs";
     EXPECT_EQ(app.statusHint(), "pID: 7, ProcHnd: 0 (cannot open the memory of process 7: permission denied.)");
 
     processes.process(7)->openFailure.clear();
     app.supervisorTick();
+    EXPECT_EQ(app.gameState(), GameState::Attached);
     EXPECT_EQ(app.panelText(StatusPanel::GameState), "LFS 7D is running.");
     EXPECT_TRUE(app.mapSelected());
+}
+
+TEST_F(AppModelTest, AnUnknownReleaseWithOpenMemoryIsStillCalledUnknown) {
+    startGame(3, Release::R7D, FakeGameSetup{}.withVersionText("0.7E"));
+    app.supervisorTick();
+    EXPECT_EQ(app.gameState(), GameState::UnknownRelease);
+    EXPECT_EQ(app.panelText(StatusPanel::GameState), "Unknown LFS version!");
+    EXPECT_EQ(app.statusHint(), "pID: 3, ProcHnd: 100");
+}
+
+TEST_F(AppModelTest, ANewGameOfUnknownReleaseGetsNoneOfTheLastGamesAddresses) {
+    startGame(1, Release::R7D);
+    app.supervisorTick();
+    ASSERT_TRUE(app.map().CarTypeTableAddress);
+    processes.end(1);
+    app.supervisorTick();
+    startGame(2, Release::R7D, FakeGameSetup{}.withVersionText("0.7E"));
+    app.supervisorTick();
+    EXPECT_EQ(app.gameState(), GameState::UnknownRelease);
+    EXPECT_FALSE(app.map().CarTypeTableAddress);
+    EXPECT_FALSE(app.map().CarListPointer);
+    EXPECT_FALSE(app.mapRelease());
 }
 
 }  // namespace

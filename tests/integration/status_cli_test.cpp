@@ -76,7 +76,7 @@ TEST(StatusCli, AnUnknownReleaseGivesItsPidAndExitCode4) {
     EXPECT_EQ(result.out, "Unknown LFS version!\npid: " + sim.pidText() + "\n");
 }
 
-TEST(StatusCli, AGameWhoseMemoryItMayNotOpenIsUnknownAndStderrSaysHowToAllowIt) {
+TEST(StatusCli, AGameWhoseMemoryItMayNotOpenIsFoundAndStderrSaysHowToAllowIt) {
     const char* setpriv = "/usr/bin/setpriv";
     if (::geteuid() != 0 || ::access(setpriv, X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
     SimProcess sim({"--release", "7B"});
@@ -85,7 +85,7 @@ TEST(StatusCli, AGameWhoseMemoryItMayNotOpenIsUnknownAndStderrSaysHowToAllowIt) 
     const auto result = runProgram(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", GW_CLI_PATH,
                                              "status", "--pid", sim.pidText()});
     EXPECT_EQ(result.exitCode, 4);
-    EXPECT_EQ(result.out, "Unknown LFS version!\npid: " + sim.pidText() + "\n");
+    EXPECT_EQ(result.out, "LFS found, but its memory cannot be opened.\npid: " + sim.pidText() + "\n");
     const std::string why = "cannot open the memory of process " + sim.pidText() + ": the game runs as another user.";
     EXPECT_NE(result.err.find(why), std::string::npos)
         << result.err;

@@ -105,6 +105,60 @@ TEST_F(MainWindowTest, SupervisorTickRefreshesTheStatusBarFromTheModel) {
     EXPECT_TRUE(window.supervisorTimer()->isActive());
 }
 
+TEST_F(MainWindowTest, TheLampIsYellowForAGameTheProgramCannotUse) {
+    auto* lamp = window.gameStatusBar()->lamp();
+    model.status_.running = true;
+    model.status_.warning = true;
+    model.status_.panels = {"", "LFS found, but its memory cannot be opened.", "", "", "", ""};
+    window.supervisorTick();
+    EXPECT_TRUE(lamp->lit());
+    EXPECT_EQ(lamp->litColour(), kGameWarningLampColour);
+    QLabel* state = window.gameStatusBar()->panel(1);
+    EXPECT_EQ(state->text(), "LFS found, but its memory cannot be opened.");
+    EXPECT_GE(state->contentsRect().width(), state->fontMetrics().horizontalAdvance(state->text()))
+        << "the whole text is in sight";
+    EXPECT_EQ(state->width() + window.gameStatusBar()->panel(2)->width(), 350) << "the driver's panel lends the room";
+
+    model.status_.warning = false;
+    model.status_.panels[1] = "LFS 7D is running.";
+    window.supervisorTick();
+    EXPECT_TRUE(lamp->lit());
+    EXPECT_EQ(lamp->litColour(), kGameLampColour);
+    EXPECT_EQ(state->width(), 150);
+    EXPECT_EQ(window.gameStatusBar()->panel(2)->width(), 200);
+}
+
+TEST_F(MainWindowTest, ANoteLiesOverPanelsTwoToFiveAndShowsAsSoonAsItIsPosted) {
+    window.show();
+    auto* bar = window.gameStatusBar();
+    model.status_.running = true;
+    model.status_.panels = {"", "LFS 7D is running.", "Driver (PLATE)", "XRT (XR GT TURBO)", "BL1", "On track, 12"};
+    window.supervisorTick();
+    EXPECT_FALSE(bar->note()->isVisible());
+
+    ASSERT_TRUE(model.noteListener) << "the window listens for notes";
+    model.status_.note = "Engine written to LFS.";
+    model.noteListener();
+    QLabel* note = bar->note();
+    EXPECT_TRUE(note->isVisible()) << "without waiting for a tick";
+    EXPECT_EQ(note->text(), "Engine written to LFS.");
+    EXPECT_EQ(note->geometry().left(), bar->panel(2)->geometry().left());
+    EXPECT_EQ(note->geometry().right(), bar->panel(5)->geometry().right());
+    EXPECT_FALSE(note->geometry().intersects(bar->panel(1)->geometry())) << "the game state stays in sight";
+    EXPECT_TRUE(bar->lamp()->isVisible());
+    EXPECT_EQ(bar->panel(2)->text(), "Driver (PLATE)") << "the panels underneath keep their texts";
+
+    const std::string reason(400, 'x');
+    model.status_.note = reason;
+    window.supervisorTick();
+    EXPECT_LT(note->text().size(), 400) << "cut to the room there is";
+    EXPECT_EQ(note->toolTip().toStdString(), reason) << "whole in the tool tip";
+
+    model.status_.note.clear();
+    window.supervisorTick();
+    EXPECT_FALSE(note->isVisible());
+}
+
 TEST_F(MainWindowTest, ChangingPagesRunsTheShowAndChangeHandlersOfTheNewPage) {
     window.pages()->setCurrentIndex(1);
     window.pages()->setCurrentIndex(2);

@@ -26,6 +26,7 @@ public:
     FieldSets& fields() override { return fields_; }
     LampField& positionLamp(std::size_t index) override { return *lamps_.at(index); }
     StatusTexts status() const override { return status_; }
+    void setNoteListener(std::function<void()> listener) override { noteListener = std::move(listener); }
     void supervisorTick() override { ++ticks; }
     void vtecTick() override { ++vtecTicks; }
     void pageShown(PageId page) override { shown.push_back(page); }
@@ -42,6 +43,7 @@ public:
     void setCodePage(CodePage codePage) override { textCodePage = codePage; }
 
     StatusTexts status_;
+    std::function<void()> noteListener;
     int ticks = 0;
     int vtecTicks = 0;
     std::vector<PageId> shown;

@@ -87,6 +87,7 @@ TEST(WindowOnSimulator, ARunning7DFillsTheStatusBarAndTheCarTypeColumns) {
     ASSERT_TRUE(w.sim->ready());
     w.window->supervisorTick();
     EXPECT_TRUE(w.window->gameStatusBar()->lamp()->lit());
+    EXPECT_EQ(w.window->gameStatusBar()->lamp()->litColour(), kGameLampColour);
     EXPECT_EQ(w.panel(1), "LFS 7D is running.");
     EXPECT_EQ(w.panel(2), "Driver (GW-01)");
     EXPECT_EQ(w.panel(3), "XRG (XR GT)");
@@ -129,6 +130,7 @@ TEST(WindowOnSimulator, AnUnknownReleaseIsNamedSo) {
     w.window->supervisorTick();
     EXPECT_EQ(w.panel(1), "Unknown LFS version!");
     EXPECT_TRUE(w.window->gameStatusBar()->lamp()->lit());
+    EXPECT_EQ(w.window->gameStatusBar()->lamp()->litColour(), kGameLampColour);
 }
 
 TEST(WindowOnSimulator, A06ReleaseHidesPan07AndEnablesItsOwnFields) {
