@@ -322,3 +322,30 @@ TEST(Folders, SettingsRoamAndDataStayLocal) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// The simulator under a command shell: when the shell is killed, the simulator ends by itself.
+TEST(WindowsSimulator, EndsWhenTheProgramThatStartedItEnds) {
+    std::wstring system(MAX_PATH, L'\0');
+    system.resize(GetSystemDirectoryW(system.data(), MAX_PATH));
+    testing::ChildProcess shell(std::filesystem::path(system) / "cmd.exe",
+                                {"/c", programPath("lfs.exe").string(), "--release", "6R"});
+    ASSERT_TRUE(shell.started());
+    const auto ready = shell.readLine(std::chrono::seconds(30));
+    ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("no ready line");
+    const auto simPid = static_cast<DWORD>(std::stoul(ready->substr(6)));
+    const HANDLE sim = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, simPid);
+    ASSERT_NE(sim, nullptr);
+    EXPECT_EQ(WaitForSingleObject(sim, 200), static_cast<DWORD>(WAIT_TIMEOUT));
+    shell.kill();
+    const bool ended = WaitForSingleObject(sim, 10000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended);
+    // Otherwise it would hold the shell's output open and the test would never end.
+    if (!ended) TerminateProcess(sim, 1);
+    CloseHandle(sim);
+}
+
+}  // namespace
+}  // namespace gw

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <chrono>
@@ -100,6 +101,39 @@ private:
     std::deque<std::string> lines_;
 };
 
+// A handle that becomes signalled when the program that started this one ends, so that a test or a
+// desktop program that dies leaves no simulator behind; null when the parent is unknown or gone already.
+HANDLE parentProcess() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+    DWORD parent = 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more != 0; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == GetCurrentProcessId()) {
+            parent = entry.th32ParentProcessID;
+            break;
+        }
+    }
+    CloseHandle(snapshot);
+    if (parent == 0) return nullptr;
+    const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parent);
+    if (process == nullptr) return nullptr;
+    // The id may belong to a later process already: the parent must have started before this one.
+    FILETIME parentStart{};
+    FILETIME ownStart{};
+    FILETIME unused{};
+    FILETIME unused2{};
+    FILETIME unused3{};
+    if (GetProcessTimes(process, &parentStart, &unused, &unused2, &unused3) == 0 ||
+        GetProcessTimes(GetCurrentProcess(), &ownStart, &unused, &unused2, &unused3) == 0 ||
+        CompareFileTime(&parentStart, &ownStart) > 0) {
+        CloseHandle(process);
+        return nullptr;
+    }
+    return process;
+}
+
 // Runs one command line; false once `quit` arrives.
 bool handle(StandInGame& game, const std::string& line) {
     const Command command = gw::sim::parseCommand(line);
@@ -116,12 +150,15 @@ bool handle(StandInGame& game, const std::string& line) {
 
 int run(StandInGame& game, gw::sim::Win32GameWindow* window) {
     InputLines input;
-    const HANDLE ready = input.readyEvent();
+    std::vector<HANDLE> waits{input.readyEvent()};
+    const HANDLE parent = parentProcess();
+    if (parent != nullptr) waits.push_back(parent);
     auto nextTick = Clock::now();
     for (;;) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - Clock::now());
         const auto timeout = static_cast<DWORD>(std::clamp<long long>(wait.count(), 0, kTickInterval.count()));
-        MsgWaitForMultipleObjects(1, &ready, FALSE, timeout, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, timeout, QS_ALLINPUT);
+        if (parent != nullptr && WaitForSingleObject(parent, 0) == WAIT_OBJECT_0) return 0;
         for (const std::string& line : input.take())
             if (!handle(game, line)) return 0;
         if (window != nullptr) {
