@@ -164,9 +164,10 @@ INSTANTIATE_TEST_SUITE_P(Releases, CliUnderWindows, ::testing::Values(Release::R
 TEST(CliMessageUnderWindows, ShowsTheTextInTheGameWindow) {
     SimProcess sim({"--release", "7A", "--window"});
     ASSERT_TRUE(sim.ready());
-    const ProgramResult result = cli(sim, {"message", "hello"});
+    // A character beyond ASCII: the command line reaches the program as UTF-8.
+    const ProgramResult result = cli(sim, {"message", "hello Éva"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(sim.readLine(), "chat /echo ^3Gearwick:^2 hello");
+    EXPECT_EQ(sim.readLine(), "chat /echo ^3Gearwick:^2 hello Éva");
 }
 
 }  // namespace
