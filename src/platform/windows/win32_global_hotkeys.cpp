@@ -111,25 +111,11 @@ public:
         handler_ = std::move(onPress);
         bindings_.assign(bindings.begin(), bindings.end());
         registered_.assign(bindings_.size(), false);
-        runOnThread([&] {
-            for (std::size_t i = 0; i < bindings_.size(); ++i) {
-                const HotkeyBinding& binding = bindings_[i];
-                registered_[i] = RegisterHotKey(window_, hotkeyId(i), win32Modifier(binding.modifier),
-                                                static_cast<UINT>(binding.key)) != 0;
-                if (!registered_[i]) result.failedIds.push_back(binding.id);
-            }
-        });
+        result.failedIds = setHeld([](const HotkeyBinding&) { return true; }, true);
         return result;
     }
 
-    void unregisterAll() override {
-        if (window_ == nullptr) return;
-        runOnThread([&] {
-            for (std::size_t i = 0; i < registered_.size(); ++i)
-                if (registered_[i]) UnregisterHotKey(window_, hotkeyId(i));
-        });
-        registered_.assign(registered_.size(), false);
-    }
+    void unregisterAll() override { setHeld([](const HotkeyBinding&) { return true; }, false); }
 
     std::optional<int> eventDescriptor() const override {
         if (reader_ == INVALID_SOCKET) return std::nullopt;
@@ -155,6 +141,26 @@ public:
 private:
     // Win32 wants application hotkey ids below 0xC000; the binding's own id may be anything.
     static int hotkeyId(std::size_t index) { return static_cast<int>(index) + 1; }
+
+    // Registers (held) or gives back (not held) the bindings that `which` picks, leaving the others as they
+    // are; gives the ids of those that could not be registered. A subset can so be paused and resumed.
+    std::vector<int> setHeld(const std::function<bool(const HotkeyBinding&)>& which, bool held) {
+        std::vector<int> failed;
+        runOnThread([&] {
+            for (std::size_t i = 0; i < bindings_.size(); ++i) {
+                if (!which(bindings_[i]) || registered_[i] == held) continue;
+                if (!held) {
+                    UnregisterHotKey(window_, hotkeyId(i));
+                    registered_[i] = false;
+                    continue;
+                }
+                registered_[i] = RegisterHotKey(window_, hotkeyId(i), win32Modifier(bindings_[i].modifier),
+                                                static_cast<UINT>(bindings_[i].key)) != 0;
+                if (!registered_[i]) failed.push_back(bindings_[i].id);
+            }
+        });
+        return failed;
+    }
 
     // Runs `work` on the window's thread and waits for it: hotkeys belong to the thread that made them.
     void runOnThread(const std::function<void()>& work) {
