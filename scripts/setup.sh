@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs what building and testing Gearwick needs on Debian 12, then configures and builds.
-# Usage: scripts/setup.sh PRESET...   (presets of CMakePresets.json: default, asan)
+# Usage: scripts/setup.sh PRESET...   (presets of CMakePresets.json: default, asan, windows)
+# The windows preset cross-builds the Windows programs with mingw-w64 and makes the Wine prefix its tests
+# run in (build/windows/wineprefix), once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libx11-dev libxtst-dev qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
-          xvfb xauth fonts-dejavu-core)
+          xvfb xauth fonts-dejavu-core
+          wine wine64 g++-mingw-w64-x86-64 googletest)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -25,3 +28,13 @@ for preset in "$@"; do
   cmake --preset "$preset" -G Ninja >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
+
+# Wine's first start in a prefix builds the prefix, which takes far longer than any test may wait.
+# mscoree and mshtml off: Wine would otherwise offer to download Mono and Gecko.
+if [[ " $* " == *" windows "* && ! -f build/windows/wineprefix/system.reg ]]; then
+  echo "Making the Wine prefix build/windows/wineprefix"
+  xrun=()
+  command -v xvfb-run >/dev/null 2>&1 && xrun=(xvfb-run -a)
+  WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    "${xrun[@]}" sh -c 'wineboot -i && wineserver -w'
+fi

@@ -33,10 +33,12 @@ std::optional<std::filesystem::path> absoluteVariable(const EnvironmentLookup& e
     return path;
 }
 
+#ifndef _WIN32
 std::filesystem::path homeFolder(const EnvironmentLookup& environment) {
     if (std::optional<std::filesystem::path> home = absoluteVariable(environment, "HOME")) return *home;
     return std::filesystem::path(".");
 }
+#endif
 
 }  // namespace
 
@@ -83,6 +85,13 @@ std::filesystem::path dataFolderPath(const EnvironmentLookup& environment) {
 
 std::filesystem::path settingsFolderPath(const EnvironmentLookup& environment) {
 #ifdef _WIN32
+    // Settings follow the user to other machines: the roaming folder.
+    if (std::optional<std::filesystem::path> roaming = absoluteVariable(environment, "APPDATA")) {
+        return *roaming / kProgramFolder;
+    }
+    if (std::optional<std::filesystem::path> profile = absoluteVariable(environment, "USERPROFILE")) {
+        return *profile / "AppData" / "Roaming" / kProgramFolder;
+    }
     return dataFolderPath(environment);
 #else
     if (std::optional<std::filesystem::path> xdg = absoluteVariable(environment, "XDG_CONFIG_HOME")) {

@@ -20,7 +20,7 @@ EnvironmentLookup systemEnvironment();
 // when XDG_DATA_HOME is unset, empty or not absolute. Pure: creates nothing.
 std::filesystem::path dataFolderPath(const EnvironmentLookup& environment);
 
-// Windows: the data folder. Elsewhere: $XDG_CONFIG_HOME/Gearwick, or ~/.config/Gearwick.
+// Windows: %APPDATA%\Gearwick (the roaming folder). Elsewhere: $XDG_CONFIG_HOME/Gearwick, or ~/.config/Gearwick.
 std::filesystem::path settingsFolderPath(const EnvironmentLookup& environment);
 
 // Creates the folder and its missing parents. Nothing on success, otherwise the reason.

@@ -17,9 +17,10 @@ namespace gw {
 QString findSimulator(const QString& applicationFolder) {
     const QString name = QStringLiteral("gearwick-sim");
     const QDir here(applicationFolder);
-    for (const QString& candidate : {here.filePath(name), here.filePath(QStringLiteral("../") + name)}) {
-        const QFileInfo info(candidate);
-        if (info.isFile() && info.isExecutable()) return info.canonicalFilePath();
+    // findExecutable adds the system's executable suffix (".exe" on Windows) itself.
+    for (const QString& folder : {here.path(), QDir::cleanPath(here.filePath(QStringLiteral("..")))}) {
+        const QString found = QStandardPaths::findExecutable(name, {folder});
+        if (!found.isEmpty()) return QFileInfo(found).canonicalFilePath();
     }
     return QStandardPaths::findExecutable(name);
 }

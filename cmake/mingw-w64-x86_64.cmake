@@ -1,0 +1,24 @@
+# Cross-builds the Windows programs on Debian with the mingw-w64 toolchain (package g++-mingw-w64-x86-64).
+# The posix flavour of the compiler: its libstdc++ has std::thread and std::mutex.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(GW_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${GW_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${GW_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${GW_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${GW_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Each .exe carries its own C++ runtime and threads library, so it runs alone on Windows and under Wine.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# Tests of the cross-built programs run under Wine.
+find_program(GW_WINE wine)
+if(GW_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${GW_WINE})
+endif()
