@@ -35,5 +35,24 @@ function(gw_test name folder)
     GW_CLI_PATH="$<TARGET_FILE:gearwick-cli>"
     GW_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   add_dependencies(${name} gearwick-sim gearwick-cli)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gw_discover_tests(${name} TIMEOUT 120)
+endfunction()
+
+# Tests that grab keys of the one X display the suite runs on (the hotkeys, and the desktop programs
+# that the tests start, which take the hotkeys too) would see one another's grabs as "held by another
+# program": they take turns, while every other test runs in parallel.
+set(GW_X_KEYBOARD_TESTS
+  "X11Test.*:HotkeysOnSimulator.*:HotkeysInTheWindow.*:DemoProgram.*:TermIntHup/DemoEndedBySignal.*:SecondStart.*")
+
+# gw_discover_tests(TARGET TIMEOUT seconds [ENVIRONMENT value]): the target's tests for CTest.
+function(gw_discover_tests target)
+  cmake_parse_arguments(ARG "" "TIMEOUT;ENVIRONMENT" "" ${ARGN})
+  set(environment)
+  if(ARG_ENVIRONMENT)
+    set(environment ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${GW_X_KEYBOARD_TESTS}"
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${environment})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${GW_X_KEYBOARD_TESTS}"
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} RESOURCE_LOCK x11-keyboard ${environment})
 endfunction()

@@ -8,8 +8,11 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libx11-dev libxtst-dev qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
-          xvfb xauth fonts-dejavu-core
-          wine wine64 g++-mingw-w64-x86-64 googletest)
+          xvfb xauth fonts-dejavu-core)
+# The Windows programs are cross-built and tested under Wine only where the windows preset is asked for.
+if [[ " $* " == *" windows "* ]]; then
+  packages+=(wine wine64 g++-mingw-w64-x86-64 googletest)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -150,6 +150,8 @@ TEST(DemoProgram, AnEndedSimulatorComesBackAndAKilledWindowTakesItAlong) {
     DemoProgram demo;
     ASSERT_NE(demo.simulator, 0);
     ::kill(demo.simulator, SIGKILL);
+    // The signal takes a moment: until then the first simulator still counts as running.
+    ASSERT_TRUE(eventually([&] { return gone(demo.simulator); }, 2s));
     pid_t second = 0;
     ASSERT_TRUE(eventually([&] { return (second = simulatorOf(demo.window.pid())) != 0; }, 5s))
         << "no new simulator after the first one was killed";
