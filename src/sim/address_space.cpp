@@ -15,8 +15,6 @@ constexpr std::uintptr_t kStaticSlack = 0x10000;
 
 std::uintptr_t pageUp(std::uintptr_t value) { return (value + kPageSize - 1) / kPageSize * kPageSize; }
 
-void* place(GameAddress address) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)); }
-
 std::optional<std::string> mapFixed(std::uintptr_t begin, std::uintptr_t end) {
     void* wanted = reinterpret_cast<void*>(begin);
     const std::size_t length = end - begin;
@@ -47,20 +45,6 @@ std::optional<std::string> realise(const ImagePlan& plan) {
         }
     }
     return std::nullopt;
-}
-
-void storeBytes(GameAddress address, std::span<const std::uint8_t> bytes) {
-    std::memcpy(place(address), bytes.data(), bytes.size());
-}
-
-void storeByte(GameAddress address, std::uint8_t value) { storeBytes(address, std::span(&value, 1)); }
-
-void storeFloat(GameAddress address, float value) { storeBytes(address, bytesOfFloat(value)); }
-
-std::vector<std::uint8_t> loadBytes(GameAddress address, std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
-    std::memcpy(bytes.data(), place(address), size);
-    return bytes;
 }
 
 }  // namespace gw::sim

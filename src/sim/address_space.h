@@ -18,6 +18,9 @@ namespace gw::sim {
 // read-only ranges. Gives an error text when a mapping cannot be made there.
 std::optional<std::string> realise(const ImagePlan& plan);
 
+// The simulator's own pointer to a game address: once laid out, the game's addresses are its own.
+void* place(GameAddress address);
+
 // In-place access to the game's memory laid out by `realise`.
 void storeBytes(GameAddress address, std::span<const std::uint8_t> bytes);
 void storeByte(GameAddress address, std::uint8_t value);

@@ -18,8 +18,6 @@ constexpr std::uintptr_t kStaticSlack = 0x10000;
 
 std::uintptr_t pageUp(std::uintptr_t value) { return (value + kPageSize - 1) / kPageSize * kPageSize; }
 
-void* place(GameAddress address) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)); }
-
 std::string systemError(DWORD error) {
     wchar_t* text = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -77,20 +75,6 @@ std::optional<std::string> realise(const ImagePlan& plan) {
             return "cannot protect " + hexAddress(range.begin) + ": " + systemError(GetLastError());
     }
     return std::nullopt;
-}
-
-void storeBytes(GameAddress address, std::span<const std::uint8_t> bytes) {
-    std::memcpy(place(address), bytes.data(), bytes.size());
-}
-
-void storeByte(GameAddress address, std::uint8_t value) { storeBytes(address, std::span(&value, 1)); }
-
-void storeFloat(GameAddress address, float value) { storeBytes(address, bytesOfFloat(value)); }
-
-std::vector<std::uint8_t> loadBytes(GameAddress address, std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
-    std::memcpy(bytes.data(), place(address), size);
-    return bytes;
 }
 
 }  // namespace gw::sim
