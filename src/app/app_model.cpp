@@ -1,6 +1,7 @@
 #include "app/app_model.h"
 
 #include "app/status_texts.h"
+#include "game/block_snapshot.h"
 #include "game/release.h"
 
 namespace gw {
@@ -52,6 +53,9 @@ void AppModel::supervisorTick() {
         return;
     }
 
+    // The steps below read many values of the car each; one snapshot serves them all, and a step that
+    // writes makes the next read look at the game again.
+    const SnapshotScope snapshot(link_.memory());
     release_ = detectRelease(link_.memory());
     releaseCode_ = release_ ? std::string(releaseInfo(*release_).code) : std::string();
     if (!release_) {

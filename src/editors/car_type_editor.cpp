@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fields/defaults.h"
+#include "game/block_snapshot.h"
 #include "game/locations.h"
 #include "game/release.h"
 
@@ -63,6 +64,7 @@ void CarTypeEditor::readCarTypes() {
     if (!session_.running()) return;
     const bool is06 = family06();
     const MemoryMap& map = session_.map();
+    const SnapshotScope snapshot(session_.memory());
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         for (const Cell& cell : cells_[i]) {
             if (cell.family06Only && !is06) {

@@ -4,6 +4,7 @@
 
 #include "editors/editor_messages.h"
 #include "fields/defaults.h"
+#include "game/block_snapshot.h"
 #include "game/locations.h"
 
 namespace gw {
@@ -51,6 +52,7 @@ DemoEngineEditor::DemoEngineEditor(GameSession& session, DemoEngineFields& field
 }
 
 void DemoEngineEditor::readDemoEngines() {
+    const SnapshotScope snapshot(session_.memory());
     for (std::size_t car = 0; car < kDemoCarCount; ++car) {
         const DemoCarEntries& entries = session_.map().demo(static_cast<DemoCar>(car));
         for (const DemoValue& value : cars_[car]) {

@@ -5,6 +5,7 @@
 
 #include "editors/editor_messages.h"
 #include "fields/defaults.h"
+#include "game/block_snapshot.h"
 #include "game/locations.h"
 
 namespace gw {
@@ -86,6 +87,7 @@ DemoWheelEditor::DemoWheelEditor(GameSession& session, DemoWheelFields& fields, 
 }
 
 void DemoWheelEditor::readDemoWheels() {
+    const SnapshotScope snapshot(session_.memory());
     for (std::size_t car = 0; car < kDemoCarCount; ++car) {
         const DemoCarEntries& entries = session_.map().demo(static_cast<DemoCar>(car));
         for (const WheelValue& value : reads_[car]) {

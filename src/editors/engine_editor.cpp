@@ -5,6 +5,7 @@
 
 #include "editors/editor_messages.h"
 #include "editors/syncing_scope.h"
+#include "game/block_snapshot.h"
 #include "game/locations.h"
 
 namespace gw {
@@ -124,6 +125,7 @@ void EngineEditor::readEngine() {
 }
 
 void EngineEditor::readEngineValues() {
+    const SnapshotScope snapshot(session_.memory());
     syncPowerOverwriteBox();
     const auto car = targetCar();
     if (!car) return;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editors/editor_messages.h"
+#include "game/block_snapshot.h"
 #include "game/locations.h"
 
 namespace gw {
@@ -133,6 +134,7 @@ void OnTrackEditor::writeCarValues(const std::vector<CarValue>& values) {
 void OnTrackEditor::readOnTrackValues() {
     const GameMemory& memory = session_.memory();
     const MemoryMap& map = session_.map();
+    const SnapshotScope snapshot(memory);
     readCarValues(misc_);
     readField(memory, gravity(map), fields_.veGravity, kGravity);
     readCarValues(gearBox_);
@@ -172,6 +174,7 @@ void OnTrackEditor::writeOnTrackValues() {
 
 void OnTrackEditor::readTyreColours() {
     const GameMemory& memory = session_.memory();
+    const SnapshotScope snapshot(memory);
     for (std::size_t i = 0; i < kTyreColourCount; ++i) {
         const auto rgb = memory.readBytes(tyreColourSlot(session_.map(), session_.place(), readOrderSlots_[i]), 3);
         fields_.tyreColour(i).setColour(makeColour(rgb[0], rgb[1], rgb[2]));

@@ -1,9 +1,20 @@
 #include "game/game_memory.h"
 
+#include "game/block_snapshot.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace gw {
+
+void GameMemory::attach(ProcessMemory* memory) {
+    memory_ = memory;
+    if (snapshot_ != nullptr) snapshot_->forget();
+}
+
+bool GameMemory::read(GameAddress address, std::span<std::uint8_t> out) const {
+    return snapshot_ != nullptr ? snapshot_->read(*memory_, address, out) : memory_->read(address, out);
+}
 
 std::optional<GameAddress> GameMemory::resolve(const GameLocation& location) const {
     if (!location.valid || memory_ == nullptr) return std::nullopt;
@@ -11,7 +22,7 @@ std::optional<GameAddress> GameMemory::resolve(const GameLocation& location) con
     for (const std::int32_t offset : {location.offset1, location.offset2, location.offset3}) {
         if (offset == kNoOffset) break;
         std::array<std::uint8_t, 4> pointer{};
-        if (!memory_->read(place, pointer)) return std::nullopt;
+        if (!read(place, pointer)) return std::nullopt;
         // Address arithmetic is 32-bit and wraps, as in the game's own address space.
         place = u32OfBytes(pointer) + static_cast<std::uint32_t>(offset);
     }
@@ -22,7 +33,7 @@ bool GameMemory::readInto(const GameLocation& location, std::span<std::uint8_t> 
     const auto place = resolve(location);
     if (!place) return false;
     std::vector<std::uint8_t> buffer(out.size());
-    if (!memory_->read(*place, buffer)) return false;
+    if (!read(*place, buffer)) return false;
     std::copy(buffer.begin(), buffer.end(), out.begin());
     return true;
 }
@@ -38,6 +49,7 @@ bool GameMemory::tryWrite(const GameLocation& location, std::span<const std::uin
     ++writeCounts_.asked;
     const auto place = resolve(location);
     const bool written = place && memory_->write(*place, bytes);
+    if (snapshot_ != nullptr) snapshot_->forget();
     if (!written) ++writeCounts_.failed;
     return written;
 }

@@ -1,5 +1,6 @@
 // Typed access to the game's memory through pointer chains. Reads give 0, 0.0, zero bytes or empty text
-// when anything on the way cannot be read; writes that cannot happen are silent. Nothing is cached.
+// when anything on the way cannot be read; writes that cannot happen are silent. Nothing is cached
+// except while an operation holds a SnapshotScope (game/block_snapshot.h).
 #pragma once
 
 #include "game/ansi_text.h"
@@ -16,6 +17,9 @@
 
 namespace gw {
 
+class BlockSnapshot;
+class SnapshotScope;
+
 // The writes asked of the game so far and how many of them did not happen.
 struct WriteCounts {
     std::uint64_t asked = 0;
@@ -31,7 +35,7 @@ public:
     explicit GameMemory(ProcessMemory* memory) : memory_(memory) {}
 
     // The memory of the attached game, or none: every access fails while none is attached.
-    void attach(ProcessMemory* memory) { memory_ = memory; }
+    void attach(ProcessMemory* memory);
     ProcessMemory* memory() const { return memory_; }
 
     // The code page of the game's texts (readString, writeString); it outlives attachments.
@@ -65,9 +69,14 @@ public:
     void writeString(const GameLocation& location, std::string_view text) const;
 
 private:
+    friend class SnapshotScope;
+    bool read(GameAddress address, std::span<std::uint8_t> out) const;
+
     ProcessMemory* memory_ = nullptr;
     CodePage codePage_ = kDefaultCodePage;
     mutable WriteCounts writeCounts_;
+    // The snapshot of the operation under way, if any: reads go through it.
+    mutable BlockSnapshot* snapshot_ = nullptr;
 };
 
 // Little-endian helpers for byte sequences built or parsed by the program.

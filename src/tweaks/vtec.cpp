@@ -1,6 +1,7 @@
 #include "tweaks/vtec.h"
 
 #include "fields/rpm.h"
+#include "game/block_snapshot.h"
 #include "game/release.h"
 
 #include <string>
@@ -30,6 +31,7 @@ void Vtec::setVtecActive(bool on) {
 
 void Vtec::tick() {
     if (!session_.isOnTrack()) return;
+    const SnapshotScope snapshot(session_.memory());
     const MemoryMap& map = session_.map();
     const std::uint8_t gear = session_.memory().readByte(playerCarField(map, session_.place(), map.GearOffset));
     if (gear <= 1) return;

@@ -1,0 +1,53 @@
+#include "game/block_snapshot.h"
+
+#include <algorithm>
+
+namespace gw {
+namespace {
+
+constexpr std::uint64_t kAddressSpaceEnd = std::uint64_t{1} << 32;
+
+}  // namespace
+
+const BlockSnapshot::Page& BlockSnapshot::page(ProcessMemory& memory, GameAddress start) {
+    const auto found = pages_.find(start);
+    if (found != pages_.end()) return found->second;
+    Page page;
+    page.bytes.resize(kPageSize);
+    page.readable = memory.read(start, page.bytes);
+    if (!page.readable) page.bytes.clear();
+    return pages_.emplace(start, std::move(page)).first->second;
+}
+
+bool BlockSnapshot::read(ProcessMemory& memory, GameAddress address, std::span<std::uint8_t> out) {
+    const std::uint64_t end = std::uint64_t{address} + out.size();
+    if (out.empty() || end > kAddressSpaceEnd) return memory.read(address, out);
+    constexpr GameAddress kPageMask = ~static_cast<GameAddress>(kPageSize - 1);
+    // Every page the value touches must be readable whole before any byte is copied.
+    for (std::uint64_t start = address & kPageMask; start < end; start += kPageSize) {
+        if (!page(memory, static_cast<GameAddress>(start)).readable) return memory.read(address, out);
+    }
+    std::uint64_t place = address;
+    auto into = out.begin();
+    while (place < end) {
+        const auto start = static_cast<GameAddress>(place) & kPageMask;
+        const std::size_t from = static_cast<std::size_t>(place - start);
+        const std::size_t count = std::min<std::size_t>(kPageSize - from, static_cast<std::size_t>(end - place));
+        const auto& bytes = pages_.at(start).bytes;
+        into = std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(from), count, into);
+        place += count;
+    }
+    return true;
+}
+
+SnapshotScope::SnapshotScope(const GameMemory& memory) : memory_(memory) {
+    if (memory_.snapshot_ != nullptr) return;
+    snapshot_.emplace();
+    memory_.snapshot_ = &*snapshot_;
+}
+
+SnapshotScope::~SnapshotScope() {
+    if (snapshot_) memory_.snapshot_ = nullptr;
+}
+
+}  // namespace gw

@@ -1,0 +1,56 @@
+// One moment of the game's memory for an operation that reads many values. Each 4 KiB page is read
+// once, on its first use, and every later read inside it (pointers of a chain as much as values) is
+// decoded from those bytes: a page Read costs one read per page it touches instead of one per pointer
+// and value, and all its values come from the same moment of the game.
+#pragma once
+
+#include "game/game_memory.h"
+#include "platform/process_memory.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace gw {
+
+class BlockSnapshot {
+public:
+    static constexpr std::size_t kPageSize = 4096;
+
+    // Reads like memory.read, from the pages taken of `memory` so far. A value that touches a page the
+    // game does not let us read whole is read by itself, so it succeeds or fails exactly as it would
+    // without the snapshot.
+    bool read(ProcessMemory& memory, GameAddress address, std::span<std::uint8_t> out);
+    // The pages no longer show the game (we wrote to it, or another process was attached): every page
+    // is read afresh.
+    void forget() { pages_.clear(); }
+
+private:
+    struct Page {
+        bool readable = false;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Page& page(ProcessMemory& memory, GameAddress start);
+
+    std::unordered_map<GameAddress, Page> pages_;
+};
+
+// Serves every read of `memory` from one BlockSnapshot while it lives. An operation opens one around
+// its reads; one opened inside another reuses the outer snapshot. A write through `memory` makes the
+// snapshot read the game again, so nothing read after a write is older than the write.
+class SnapshotScope {
+public:
+    explicit SnapshotScope(const GameMemory& memory);
+    ~SnapshotScope();
+    SnapshotScope(const SnapshotScope&) = delete;
+    SnapshotScope& operator=(const SnapshotScope&) = delete;
+
+private:
+    const GameMemory& memory_;
+    std::optional<BlockSnapshot> snapshot_;
+};
+
+}  // namespace gw
