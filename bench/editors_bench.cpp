@@ -26,6 +26,21 @@ testing::SimProcess& onTrackSim() {
     return process;
 }
 
+// Attaches the app to the simulator with its player on track; tells the benchmark why not otherwise.
+bool attachOnTrack(AppModel& app, benchmark::State& state) {
+    if (!onTrackSim().ready()) {
+        state.SkipWithError("gearwick-sim did not start");
+        return false;
+    }
+    app.gameLink().restrictTo(static_cast<ProcessId>(onTrackSim().pid()));
+    app.supervisorTick();
+    if (!app.mapSelected() || !app.isOnTrack()) {
+        state.SkipWithError("the simulator's player is not on track");
+        return false;
+    }
+    return true;
+}
+
 struct OnTrackPage {
     ProcfsProcessList processes;
     AppModel app{processes};
@@ -33,19 +48,7 @@ struct OnTrackPage {
     RecordingPrompter prompter;
     OnTrackEditor editor{app, fields, prompter};
 
-    bool attach(benchmark::State& state) {
-        if (!onTrackSim().ready()) {
-            state.SkipWithError("gearwick-sim did not start");
-            return false;
-        }
-        app.gameLink().restrictTo(static_cast<ProcessId>(onTrackSim().pid()));
-        app.supervisorTick();
-        if (!app.mapSelected() || !app.isOnTrack()) {
-            state.SkipWithError("the simulator's player is not on track");
-            return false;
-        }
-        return true;
-    }
+    bool attach(benchmark::State& state) { return attachOnTrack(app, state); }
 };
 
 void BM_OnTrackRead(benchmark::State& state) {
@@ -83,19 +86,7 @@ struct AllPages {
     SeededRandom random{1};
     EditorPages pages{app, fields, prompter, syncing, random};
 
-    bool attach(benchmark::State& state) {
-        if (!onTrackSim().ready()) {
-            state.SkipWithError("gearwick-sim did not start");
-            return false;
-        }
-        app.gameLink().restrictTo(static_cast<ProcessId>(onTrackSim().pid()));
-        app.supervisorTick();
-        if (!app.mapSelected() || !app.isOnTrack()) {
-            state.SkipWithError("the simulator's player is not on track");
-            return false;
-        }
-        return true;
-    }
+    bool attach(benchmark::State& state) { return attachOnTrack(app, state); }
 };
 
 void BM_EngineRead(benchmark::State& state) {
