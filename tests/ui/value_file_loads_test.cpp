@@ -1,12 +1,11 @@
 // Value-file loads on the running program's model against gearwick-sim: a file without the engine
 // page's section changes neither the page nor, through the freeze on the next ticks, the game.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "files/field_snapshot.h"
+#include "files/temp_folder.h"
 #include "game/locations.h"
 #include "platform/fake/recording_prompter.h"
 #include "support/sim_process.h"
@@ -18,30 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LoadFolder {
-public:
-    LoadFolder() {
-        char pattern[] = "/tmp/gw_loads_XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~LoadFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    fs::path write(const char* name, const char* text) const {
-        const fs::path file = path_ / name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 TEST(ValueFileLoadsOnSimulator, AFileWithoutTheEngineSectionChangesNeitherThePageNorTheGame) {
     application();
-    LoadFolder folder;
+    TempFolder folder;
     gw::testing::SimProcess sim({"--release", "7D", "--state", "track"});
     ASSERT_TRUE(sim.ready());
     RecordingPrompter prompter;
@@ -58,7 +36,8 @@ TEST(ValueFileLoadsOnSimulator, AFileWithoutTheEngineSectionChangesNeitherThePag
     const std::vector<std::uint8_t> gameBefore = model.app().memory().readBytes(car, 0x1C00);
     ASSERT_FALSE(gameBefore.empty());
 
-    const fs::path carTypes = folder.write("types.gw7Dct", "[CarType]\r\nveWeight0=0000000000000080FF3F\r\n");
+    const fs::path carTypes = folder / "types.gw7Dct";
+    writeText(carTypes, "[CarType]\r\nveWeight0=0000000000000080FF3F\r\n");
     prompter.answerOpenPath(carTypes);
     model.run(UiAction::LoadEngineFromFile);
     model.supervisorTick();

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 
+#include "files/temp_folder.h"
 #include "game/locations.h"
 #include "platform/fake/recording_prompter.h"
 #include "support/sim_process.h"
@@ -24,22 +25,6 @@ namespace gw::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/gw_ui_XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // One window attached to one simulator (or, without arguments, to no game at all).
 class SimWindow {
