@@ -55,18 +55,16 @@ int runDefaults(CommandContext& context) {
         return kExitUsage;
     }
 
-    FieldSets fields;
-    bool syncing = false;
-    SeededRandom random{SeededRandom::clockSeed()};
-    EditorPages editors(context.app, fields, context.prompter, syncing, random);
-    editors.startUp();
-    page->loadDefaults(editors);
+    Application& application = context.application;
+    // The factory values start from the window's start-up values, not from what the first tick read
+    // from a running game.
+    application.pages().startUp();
+    page->loadDefaults(application.pages());
 
-    const SectionLayout section = page->section(fields);
+    const SectionLayout section = page->section(application.fields());
     if (output) {
-        ValueFiles files(context.prompter, {});
-        files.applyReleaseFileTypes(context.app.releaseCode());
-        return files.saveFile(*output, std::span<const SectionLayout>(&section, 1)) ? kExitOk : kExitFailed;
+        return application.files().saveFile(*output, std::span<const SectionLayout>(&section, 1)) ? kExitOk
+                                                                                                   : kExitFailed;
     }
     IniFile text;
     saveSection(text, section);

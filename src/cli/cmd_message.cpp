@@ -2,7 +2,6 @@
 #include "cli/command.h"
 #include "graph/run_loop.h"
 #include "hotkeys/in_game_messages.h"
-#include "platform/game_window.h"
 
 #include <chrono>
 #include <string>
@@ -16,11 +15,9 @@ int runMessage(CommandContext& context) {
         return kExitUsage;
     }
     if (const int status = requireGame(context); status != kExitOk) return status;
-    AppModel& app = context.app;
-    const ProcessId pid = app.gameLink().pid();
-    const auto windows = makeSystemGameWindows();
-    RunLoop loop;
-    InGameMessages messages(app, *windows, loop, [pid] { return pid; });
+    const ProcessId pid = context.app.gameLink().pid();
+    InGameMessages& messages = context.application.messages();
+    RunLoop& loop = context.loop;
 
     // The window drops a message silently; a script is told why.
     const std::optional<WindowId> window = messages.findGameWindow(pid);
@@ -28,7 +25,7 @@ int runMessage(CommandContext& context) {
         context.err << "The game's window was not found, so the message was not shown.\n";
         return kExitFailed;
     }
-    if (!windows->isForeground(*window)) {
+    if (!context.application.gameWindows().isForeground(*window)) {
         context.err << "The game's window is not in front, so the message was not shown.\n";
         return kExitFailed;
     }
@@ -47,6 +44,7 @@ const CommandRegistration registration{{
     "sends Ctrl+F12 to the game and clears the shortcut 100 ms later. The game's window must be in front:\n"
     "otherwise nothing is shown, the reason goes to stderr and the exit code is 1.",
     runMessage,
+    /*showsInGameMessages=*/true,
 }};
 
 }  // namespace

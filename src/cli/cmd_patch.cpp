@@ -3,16 +3,10 @@
 #include "cli/cli_prompter.h"
 #include "cli/command.h"
 #include "editors/editor_messages.h"
-#include "editors/engine_editor.h"
-#include "fields/engine_fields.h"
 #include "fields/tweak_fields.h"
 #include "game/release.h"
-#include "hotkeys/game_messenger.h"
-#include "platform/data_folder.h"
 #include "tweaks/car_maintenance.h"
-#include "tweaks/freeze_car_code.h"
 #include "tweaks/patch_toggles.h"
-#include "tweaks/syncing_from_game.h"
 
 #include <array>
 #include <charconv>
@@ -21,38 +15,6 @@
 
 namespace gw::cli {
 namespace {
-
-// The confirmations in the game need the game's window in front; a script has none.
-class NoGameMessages final : public GameMessenger {
-public:
-    void showGameMessage(std::string_view) override {}
-};
-
-// The pages the patches live on, wired as in the window.
-struct PatchPages {
-    explicit PatchPages(CommandContext& context)
-        : toggles(context.app, fields.tweaks, syncing),
-          freezeCode(freezeCodeFile()),
-          maintenance(context.app, fields.tweaks, syncing, messages, context.prompter, freezeCode,
-                      [&app = context.app] { return app.gameLink().attachment(); }),
-          engine(context.app, fields.engine, context.prompter, syncing.active) {}
-
-    static std::filesystem::path freezeCodeFile() {
-        const FolderResult data = dataFolder();
-        return data.error.empty() ? data.folder / kFreezeCarCodeFileName : std::filesystem::path();
-    }
-
-    struct {
-        TweakFields tweaks;
-        EngineFields engine;
-    } fields;
-    SyncingFromGame syncing;
-    NoGameMessages messages;
-    PatchToggles toggles;
-    FreezeCarCode freezeCode;
-    CarMaintenance maintenance;
-    EngineEditor engine;
-};
 
 constexpr std::array<std::string_view, 5> kDrivetrainWords = {"no-drive", "rear", "front", "all-four", "off"};
 
@@ -68,41 +30,41 @@ int usage(CommandContext& context, std::string_view text) {
 
 bool onTrackOrInGarage(AppModel& app) { return app.isOnTrack() || app.isInGarage(); }
 
-int showStates(CommandContext& context, PatchPages& pages) {
-    const PatchStates states = pages.toggles.readPatchStates();
+int showStates(CommandContext& context, Application& pages) {
+    const PatchStates states = pages.toggles().readPatchStates();
     auto line = [&](std::string_view name, bool on) { context.out << name << ": " << (on ? "on" : "off") << '\n'; };
     line("slickmod", states.slickMod);
     line("ignition", states.ignitionNeverOff);
     line("layout-objects", states.layoutObjectsRaised);
-    line("power-overwrite", pages.engine.powerOverwriteApplied());
-    line("freeze-car", pages.maintenance.isCarFrozen());
+    line("power-overwrite", pages.engine().powerOverwriteApplied());
+    line("freeze-car", pages.maintenance().isCarFrozen());
     return kExitOk;
 }
 
-int switchPatch(CommandContext& context, PatchPages& pages, const std::string& name, bool on) {
+int switchPatch(CommandContext& context, Application& pages, const std::string& name, bool on) {
     AppModel& app = context.app;
     if (name == "slickmod") {
-        pages.toggles.setSlickMod(on);
+        pages.toggles().setSlickMod(on);
     } else if (name == "ignition") {
-        pages.toggles.setIgnitionNeverOff(on);
+        pages.toggles().setIgnitionNeverOff(on);
     } else if (name == "layout-objects") {
-        pages.toggles.setLayoutObjectLimit(on ? kLayoutObjectLimitRaised : kLayoutObjectLimitNormal);
+        pages.toggles().setLayoutObjectLimit(on ? kLayoutObjectLimitRaised : kLayoutObjectLimitNormal);
     } else if (name == "abs" || name == "tc") {
         // The window writes nowhere while the player is neither on track nor in the garage.
         if (!onTrackOrInGarage(app)) return fail(context, editor_text::kMustBeOnTrackOrInGarage);
-        if (name == "abs") pages.toggles.setAbs(on);
-        else pages.toggles.setTractionControl(on);
+        if (name == "abs") pages.toggles().setAbs(on);
+        else pages.toggles().setTractionControl(on);
     } else if (name == "power-overwrite") {
         if (on) {
             if (!onTrackOrInGarage(app)) return fail(context, editor_text::kMustBeOnTrackOrInGarage);
-            pages.engine.enablePowerOverwrite();
+            pages.engine().enablePowerOverwrite();
         } else {
-            pages.engine.disablePowerOverwrite();
+            pages.engine().disablePowerOverwrite();
         }
     } else if (name == "freeze-car") {
         if (!onTrackOrInGarage(app)) return fail(context, editor_text::kMustBeOnTrackOrInGarage);
         const int warnings = context.prompter.messageCount(MessageKind::Warning);
-        pages.maintenance.setCarFrozen(on);
+        pages.maintenance().setCarFrozen(on);
         // Unfreezing without the game's own code told the user why on stderr and wrote nothing.
         if (context.prompter.messageCount(MessageKind::Warning) != warnings) return kExitFailed;
     } else {
@@ -111,24 +73,24 @@ int switchPatch(CommandContext& context, PatchPages& pages, const std::string& n
     return kExitOk;
 }
 
-int switchPitSpeed(CommandContext& context, PatchPages& pages, const std::string& value) {
+int switchPitSpeed(CommandContext& context, Application& pages, const std::string& value) {
     if (isFamily06(context.app.releaseCode())) return fail(context, "Pit speed override needs LFS 0.7.");
     if (value == "off") {
-        pages.toggles.setPitSpeedOverride(false);
+        pages.toggles().setPitSpeedOverride(false);
         return kExitOk;
     }
     int kmh = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), kmh);
-    const IntField& limit = pages.fields.tweaks.vePitLimit;
+    const IntField& limit = pages.fields().tweaks.vePitLimit;
     if (error != std::errc() || end != value.data() + value.size() || kmh < *limit.minimum() || kmh > *limit.maximum()) {
         return usage(context, "pit-speed needs 10 to 250 km/h or off, not \"" + value + "\"");
     }
-    pages.fields.tweaks.vePitLimit.setValue(kmh);
-    pages.toggles.setPitSpeedOverride(true);
+    pages.fields().tweaks.vePitLimit.setValue(kmh);
+    pages.toggles().setPitSpeedOverride(true);
     return kExitOk;
 }
 
-int switchDrivetrain(CommandContext& context, PatchPages& pages, const std::string& value) {
+int switchDrivetrain(CommandContext& context, Application& pages, const std::string& value) {
     std::size_t index = 0;
     while (index < kDrivetrainWords.size() && kDrivetrainWords[index] != value) ++index;
     if (index == kDrivetrainWords.size()) {
@@ -136,12 +98,12 @@ int switchDrivetrain(CommandContext& context, PatchPages& pages, const std::stri
     }
     if (isFamily06(context.app.releaseCode())) return fail(context, "Drivetrain override needs LFS 0.7.");
     if (value == "off") {
-        pages.toggles.setDrivetrainOverride(false);
+        pages.toggles().setDrivetrainOverride(false);
         return kExitOk;
     }
     if (!onTrackOrInGarage(context.app)) return fail(context, editor_text::kMustBeOnTrackOrInGarage);
-    pages.toggles.setDrivetrainOverride(true);
-    pages.toggles.setDrivetrain(static_cast<int>(index));
+    pages.toggles().setDrivetrainOverride(true);
+    pages.toggles().setDrivetrain(static_cast<int>(index));
     return kExitOk;
 }
 
@@ -152,11 +114,11 @@ int runPatch(CommandContext& context) {
         return usage(context, "the state must be on or off, not \"" + args[1] + "\"");
     }
     if (const int status = requireGame(context); status != kExitOk) return status;
-    PatchPages pages(context);
-    if (args.empty()) return showStates(context, pages);
-    if (args[0] == "pit-speed") return switchPitSpeed(context, pages, args[1]);
-    if (args[0] == "drivetrain") return switchDrivetrain(context, pages, args[1]);
-    return switchPatch(context, pages, args[0], args[1] == "on");
+    Application& application = context.application;
+    if (args.empty()) return showStates(context, application);
+    if (args[0] == "pit-speed") return switchPitSpeed(context, application, args[1]);
+    if (args[0] == "drivetrain") return switchDrivetrain(context, application, args[1]);
+    return switchPatch(context, application, args[0], args[1] == "on");
 }
 
 const CommandRegistration registration{{

@@ -3,7 +3,6 @@
 #include "cli/command.h"
 #include "editors/editor_messages.h"
 #include "files/positions_file.h"
-#include "hotkeys/game_messenger.h"
 #include "hotkeys/teleport_slots.h"
 
 #include <charconv>
@@ -12,11 +11,6 @@
 
 namespace gw::cli {
 namespace {
-
-class NoGameMessages final : public GameMessenger {
-public:
-    void showGameMessage(std::string_view) override {}
-};
 
 int usage(CommandContext& context, std::string_view text) {
     context.err << "gearwick-cli: position: " << text << '\n';
@@ -51,8 +45,7 @@ int runPosition(CommandContext& context) {
         slots = *read.slots;
     }
 
-    NoGameMessages messages;
-    TeleportSlots teleport(app, messages);
+    TeleportSlots& teleport = context.application.teleport();
     teleport.loadSlots(slots);
     if (!save && !teleport.lit(slot)) {
         context.err << "Position slot " << slot << " is empty.\n";

@@ -30,20 +30,18 @@ int runRead(CommandContext& context) {
     }
     if (const int status = requireGame(context); status != kExitOk) return status;
 
-    PageSession session(context);
-    session.openPages(*pages);
-    const bool everyPage = reportUnavailable(context, session, *pages);
+    Application& application = context.application;
+    openPages(application, *pages);
+    const bool everyPage = reportUnavailable(context, *pages);
     // A single page that could not be read would only save the values it started with.
     if (!everyPage && pages->size() == 1) return kExitFailed;
     for (const EditorPage page : *pages) {
-        if (!session.editors.unavailableReason(page)) session.editors.read(page);
+        if (!application.pages().unavailableReason(page)) application.pages().read(page);
     }
 
-    const std::vector<SectionLayout> sections = session.sections(*pages);
+    const std::vector<SectionLayout> sections = application.sections(*pages);
     if (output) {
-        ValueFiles files(context.prompter, {});
-        files.applyReleaseFileTypes(context.app.releaseCode());
-        if (!files.saveFile(*output, sections)) return kExitFailed;
+        if (!application.files().saveFile(*output, sections)) return kExitFailed;
     } else {
         IniFile text;
         for (const SectionLayout& layout : sections) saveSection(text, layout);

@@ -2,18 +2,9 @@
 // time is up) and writes the chart as CSV, leaving the car frozen or not as it found it.
 #include "cli/cli_prompter.h"
 #include "cli/command.h"
-#include "editors/engine_editor.h"
-#include "fields/engine_fields.h"
-#include "fields/graph_fields.h"
-#include "fields/tweak_fields.h"
 #include "graph/chart_csv.h"
 #include "graph/graph.h"
-#include "graph/run_loop.h"
-#include "hotkeys/game_messenger.h"
-#include "platform/data_folder.h"
 #include "tweaks/car_maintenance.h"
-#include "tweaks/freeze_car_code.h"
-#include "tweaks/syncing_from_game.h"
 
 #include <array>
 #include <charconv>
@@ -36,12 +27,6 @@ constexpr std::array<PresetName, 4> kPresetNames = {{
 }};
 
 constexpr double kDefaultTimeoutSeconds = 60.0;
-
-// The in-game messages of the maintenance steps have no game window to go to here.
-class DroppedMessages final : public GameMessenger {
-public:
-    void showGameMessage(std::string_view) override {}
-};
 
 struct RecordOptions {
     GraphPreset preset = GraphPreset::Dyno;
@@ -101,30 +86,16 @@ int runRecord(CommandContext& context) {
     }
     if (const int status = requireGame(context); status != kExitOk) return status;
 
-    AppModel& app = context.app;
-    RunLoop loop;
-    // Only the pages the recording needs.
-    struct {
-        GraphFields graph;
-        EngineFields engine;
-        TweakFields tweaks;
-    } fields;
-    // Start-up as the window does it, before anything that reaches the game is wired: the first
-    // preset's freeze box must not freeze the car here.
-    Graph graph(app, fields.graph, fields.engine.seRedline, fields.tweaks.cFreezeCar, loop, loop,
-                [&context](const std::string& text) { context.err << text << '\n'; });
-    graph.startUp();
-
-    bool engineSyncing = false;
-    SyncingFromGame syncing;
-    DroppedMessages messages;
-    const FolderResult data = dataFolder();
-    FreezeCarCode freezeCode(data.error.empty() ? data.folder / kFreezeCarCodeFileName : std::filesystem::path());
-    CarMaintenance maintenance(app, fields.tweaks, syncing, messages, context.prompter, freezeCode,
-                               [&app] { return static_cast<std::uint64_t>(app.gameLink().pid()); });
-    EngineEditor engine(app, fields.engine, context.prompter, engineSyncing);
-    engine.setBeforeReadEngine([&maintenance] { maintenance.mirrorFreezeCar(); });
-    engine.tabEngineShow();
+    Application& application = context.application;
+    RunLoop& loop = context.loop;
+    FieldSets& fields = application.fields();
+    Graph& graph = application.graph();
+    CarMaintenance& maintenance = application.maintenance();
+    // The graph's messages ("Charting stopped", the peaks) go to stderr as progress.
+    application.notes().setListener([&context, &application] {
+        context.err << application.notes().current().text << '\n';
+    });
+    application.engine().tabEngineShow();
     const bool wasFrozen = maintenance.isCarFrozen();
 
     fields.graph.cSi.setChecked(!options.imperial);
@@ -134,7 +105,7 @@ int runRecord(CommandContext& context) {
 
     // The supervisor keeps the player's slot and the game link fresh while the graph runs.
     std::function<void()> supervise = [&] {
-        app.supervisorTick();
+        application.supervisorTick();
         loop.after(kSupervisorInterval, supervise);
     };
     loop.after(kSupervisorInterval, supervise);

@@ -27,21 +27,19 @@ int runWrite(CommandContext& context) {
     }
     if (const int status = requireGame(context); status != kExitOk) return status;
 
-    PageSession session(context);
-    session.openPages(*pages);
-    if (pages->size() == 1 && !reportUnavailable(context, session, *pages)) return kExitFailed;
+    Application& application = context.application;
+    openPages(application, *pages);
+    if (pages->size() == 1 && !reportUnavailable(context, *pages)) return kExitFailed;
 
-    ValueFiles files(context.prompter, {});
-    files.applyReleaseFileTypes(context.app.releaseCode());
-    const LoadResult loaded = files.loadFile(file, session.sections(*pages));
+    const LoadResult loaded = application.files().loadFile(file, application.sections(*pages));
     if (!loaded) return kExitFailed;
 
     // A page the file has no section for still holds what it read from the game; it is not written.
     bool everyPage = loaded.missingSections.empty();
-    if (pages->size() > 1 && !reportUnavailable(context, session, *pages)) everyPage = false;
+    if (pages->size() > 1 && !reportUnavailable(context, *pages)) everyPage = false;
     for (const EditorPage page : *pages) {
-        if (!session.editors.unavailableReason(page) && !loaded.missing(session.section(page).section)) {
-            session.editors.write(page);
+        if (!application.pages().unavailableReason(page) && !loaded.missing(application.section(page).section)) {
+            application.pages().write(page);
         }
     }
     return everyPage ? kExitOk : kExitFailed;

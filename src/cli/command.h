@@ -1,9 +1,11 @@
 // The commands of gearwick-cli. Each command lives in its own file cmd_<name>.cpp and adds itself with
 // one static `CommandRegistration`; the program parses the options every command shares (--wait, --pid,
-// --help), runs the supervisor tick, and hands the rest of the command line to the command.
+// --help), builds the one application object the window uses too, runs its supervisor tick, and hands
+// the rest of the command line to the command, which is a short function over that object.
 #pragma once
 
-#include "app/app_model.h"
+#include "app/application.h"
+#include "graph/run_loop.h"
 #include "platform/prompter.h"
 
 #include <functional>
@@ -24,12 +26,16 @@ inline constexpr int kExitUnknownRelease = 4;
 class CliPrompter;
 
 struct CommandContext {
+    Application& application;
+    // The application's game link, supervisor state and status texts.
     AppModel& app;
     // The command's own arguments, with the shared options taken out.
     std::vector<std::string> args;
     std::ostream& out;
     std::ostream& err;
     CliPrompter& prompter;
+    // The application's scheduler: a command that waits for delayed steps runs it.
+    RunLoop& loop;
 };
 
 struct CommandSpec {
@@ -41,6 +47,9 @@ struct CommandSpec {
     // The text of `gearwick-cli help NAME`: what the command does, its arguments and exit codes.
     std::string description;
     std::function<int(CommandContext&)> run;
+    // True for a command that shows texts inside the game: the application looks for the game's window.
+    // Every other command keeps its in-game messages to itself, as a script has no one watching the game.
+    bool showsInGameMessages = false;
 };
 
 // Adds a command to the program. Define one at namespace scope in the command's file.

@@ -1,10 +1,14 @@
 // gearwick-cli: the application model without a window, for scripts. Parses the options every command
 // shares, attaches to the game like the supervisor tick (waiting for it when asked), and runs one command.
-#include "app/app_model.h"
+#include "app/application.h"
 #include "app/game_settings.h"
 #include "cli/cli_prompter.h"
 #include "cli/command.h"
 #include "game/release.h"
+#include "graph/run_loop.h"
+#include "platform/data_folder.h"
+#include "platform/game_window.h"
+#include "tweaks/freeze_car_code.h"
 
 #include <charconv>
 #include <chrono>
@@ -112,14 +116,15 @@ CodePage chooseCodePage(const SharedOptions& options, std::ostream& err) {
 
 // One supervisor tick, then more at the supervisor's pace until a game with a known release is
 // attached or the time is up.
-void attach(AppModel& app, double waitSeconds) {
+void attach(Application& application, double waitSeconds) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(waitSeconds));
-    app.supervisorTick();
+    const AppModel& app = application.app();
+    application.supervisorTick();
     while (!(app.running() && app.release()) && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::min<Clock::duration>(kSupervisorInterval, deadline - Clock::now()));
-        app.supervisorTick();
+        application.supervisorTick();
     }
 }
 
@@ -151,14 +156,21 @@ int run(int argc, char** argv) {
     }
     args.erase(args.begin());
 
-    auto processes = makeSystemProcessList();
-    AppModel app(*processes);
+    // The freeze-car site's own bytes are kept in the data folder, so a later call can unfreeze.
+    const FolderResult data = dataFolder();
+    const std::filesystem::path freezeCarFile =
+        data.error.empty() ? data.folder / kFreezeCarCodeFileName : std::filesystem::path();
+    CliPrompter prompter(std::cerr);
+    RunLoop loop;
+    Application application(makeSystemProcessList(), prompter, loop, QuickSaveFolders{executableFolder(), data.folder},
+                            command->showsInGameMessages ? nullptr : std::make_unique<NoGameWindows>(),
+                            freezeCarFile);
+    AppModel& app = application.app();
     if (options.pid) app.gameLink().restrictTo(options.pid);
     app.gameLink().setCodePage(chooseCodePage(options, std::cerr));
-    attach(app, options.waitSeconds);
+    attach(application, options.waitSeconds);
 
-    CliPrompter prompter(std::cerr);
-    CommandContext context{app, std::move(args), std::cout, std::cerr, prompter};
+    CommandContext context{application, app, std::move(args), std::cout, std::cerr, prompter, loop};
     return command->run(context);
 }
 

@@ -1,8 +1,5 @@
 #include "cli/page_values.h"
 
-#include "cli/cli_prompter.h"
-#include "files/page_sections.h"
-
 #include <array>
 
 namespace gw::cli {
@@ -24,37 +21,14 @@ std::optional<std::vector<EditorPage>> parsePages(std::string_view word) {
     return std::nullopt;
 }
 
-PageSession::PageSession(CommandContext& context)
-    : editors(context.app, fields, context.prompter, syncing, random) {}
-
-void PageSession::openPages(const std::vector<EditorPage>& pages) {
-    editors.startUp();
-    editors.mapSelected();
-    for (const EditorPage page : pages) editors.show(page);
+void openPages(Application& application, const std::vector<EditorPage>& pages) {
+    for (const EditorPage page : pages) application.pages().show(page);
 }
 
-std::vector<SectionLayout> PageSession::sections(const std::vector<EditorPage>& pages) {
-    if (pages.size() == kEditorPages.size()) return allSections(fields);
-    std::vector<SectionLayout> out;
-    for (const EditorPage page : pages) out.push_back(section(page));
-    return out;
-}
-
-SectionLayout PageSession::section(EditorPage page) {
-    switch (page) {
-        case EditorPage::CarTypes: return carTypeSection(fields.carTypes);
-        case EditorPage::Engine: return engineSection(fields.engine);
-        case EditorPage::OnTrack: return onTrackSection(fields.onTrack);
-        case EditorPage::DemoEngines: return demoEngineSection(fields.demoEngine);
-        case EditorPage::DemoWheels: return demoWheelsSection(fields.demoWheels);
-    }
-    return {};
-}
-
-bool reportUnavailable(CommandContext& context, PageSession& session, const std::vector<EditorPage>& pages) {
+bool reportUnavailable(CommandContext& context, const std::vector<EditorPage>& pages) {
     bool all = true;
     for (const EditorPage page : pages) {
-        if (const auto reason = session.editors.unavailableReason(page)) {
+        if (const auto reason = context.application.pages().unavailableReason(page)) {
             context.err << *reason << '\n';
             all = false;
         }

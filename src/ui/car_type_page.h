@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "fields/field.h"
-#include "ui/window_model.h"
+#include "app/window_model.h"
 
 class QComboBox;
 class QFrame;

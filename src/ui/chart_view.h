@@ -9,7 +9,7 @@
 #include <array>
 
 #include "graph/chart_model.h"
-#include "ui/window_model.h"
+#include "app/window_model.h"
 
 class QLabel;
 class QLineSeries;

@@ -11,7 +11,8 @@
 #include "platform/data_folder.h"
 #include "platform/global_hotkeys.h"
 #include "ui/app_icon.h"
-#include "ui/app_window_model.h"
+#include "app/application.h"
+#include "ui/qt_scheduler.h"
 #include "ui/demo_simulator.h"
 #include "ui/hint_timing.h"
 #include "ui/hotkey_pump.h"
@@ -93,8 +94,9 @@ int main(int argc, char* argv[]) {
     gw::QtPrompter prompter;
     std::filesystem::path freezeCarFile;
     if (data.error.empty()) freezeCarFile = data.folder / gw::kFreezeCarCodeFileName;
-    gw::AppWindowModel model(gw::makeSystemProcessList(), prompter,
-                             gw::QuickSaveFolders{gw::executableFolder(), data.folder}, nullptr, freezeCarFile);
+    gw::QtScheduler scheduler;
+    gw::Application model(gw::makeSystemProcessList(), prompter, scheduler,
+                          gw::QuickSaveFolders{gw::executableFolder(), data.folder}, nullptr, freezeCarFile);
     // In the demo only the simulator counts as the game, even when the real one runs too.
     if (simulatorPid) model.app().gameLink().restrictTo(static_cast<gw::ProcessId>(*simulatorPid));
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "fields/field.h"
-#include "ui/window_model.h"
+#include "app/window_model.h"
 
 class QLabel;
 class QTabWidget;

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "ui/window_model.h"
+#include "app/window_model.h"
 
 namespace gw {
 

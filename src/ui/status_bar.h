@@ -7,7 +7,7 @@
 #include <QStatusBar>
 #include <array>
 
-#include "ui/window_model.h"
+#include "app/window_model.h"
 
 class QLabel;
 

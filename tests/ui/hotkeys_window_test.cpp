@@ -12,7 +12,8 @@
 
 #include "platform/fake/fake_global_hotkeys.h"
 #include "platform/fake/recording_prompter.h"
-#include "ui/app_window_model.h"
+#include "app/application.h"
+#include "ui/qt_scheduler.h"
 #include "ui/hotkey_pump.h"
 #include "ui/main_window.h"
 #include "ui/status_bar.h"
@@ -60,7 +61,8 @@ TEST(HotkeysInTheWindow, TheStatusBarHintNamesTheKeysThatAreNotAvailable) {
     application();
     RecordingPrompter prompter;
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    AppWindowModel model(makeSystemProcessList(), prompter, QuickSaveFolders{folder, folder});
+    QtScheduler scheduler;
+    Application model(makeSystemProcessList(), prompter, scheduler, QuickSaveFolders{folder, folder});
     // This test process, never lfs.exe, stands for "no game".
     model.app().gameLink().restrictTo(static_cast<ProcessId>(getpid()));
     MainWindow window(model, std::filesystem::path());

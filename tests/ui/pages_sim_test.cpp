@@ -21,7 +21,8 @@
 #include "game/locations.h"
 #include "platform/fake/recording_prompter.h"
 #include "support/sim_process.h"
-#include "ui/app_window_model.h"
+#include "app/application.h"
+#include "ui/qt_scheduler.h"
 #include "ui/chart_view.h"
 #include "ui/field_widgets.h"
 #include "ui/main_window.h"
@@ -39,7 +40,7 @@ public:
         char pattern[] = "/tmp/gw_pages_XXXXXX";
         folder = mkdtemp(pattern);
         if (!simArguments.empty()) sim = std::make_unique<gw::testing::SimProcess>(simArguments);
-        model = std::make_unique<AppWindowModel>(makeSystemProcessList(), prompter, QuickSaveFolders{folder, folder},
+        model = std::make_unique<Application>(makeSystemProcessList(), prompter, scheduler, QuickSaveFolders{folder, folder},
                                                  std::make_unique<NoGameWindows>());
         const auto only = sim ? static_cast<ProcessId>(sim->pid()) : static_cast<ProcessId>(getpid());
         model->app().gameLink().restrictTo(only);
@@ -78,7 +79,8 @@ public:
     fs::path folder;
     RecordingPrompter prompter;
     std::unique_ptr<gw::testing::SimProcess> sim;
-    std::unique_ptr<AppWindowModel> model;
+    QtScheduler scheduler;
+    std::unique_ptr<Application> model;
     std::unique_ptr<MainWindow> window;
 };
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/window_model.h"
+#include "app/window_model.h"
 
 namespace gw::test {
 

@@ -13,7 +13,8 @@
 #include "platform/fake/fake_process_list.h"
 #include "platform/fake/recording_prompter.h"
 #include "support/fake_game.h"
-#include "ui/app_window_model.h"
+#include "app/application.h"
+#include "ui/qt_scheduler.h"
 #include "ui/main_window.h"
 #include "ui/status_bar.h"
 #include "ui/ui_test_support.h"
@@ -29,7 +30,7 @@ protected:
         application();
         auto list = std::make_unique<FakeProcessList>();
         processes = list.get();
-        model = std::make_unique<AppWindowModel>(std::move(list), prompter,
+        model = std::make_unique<Application>(std::move(list), prompter, scheduler,
                                                  QuickSaveFolders{folder.path(), folder.path()},
                                                  std::make_unique<FakeGameWindows>());
     }
@@ -54,7 +55,8 @@ protected:
     TempFolder folder;
     RecordingPrompter prompter;
     FakeProcessList* processes = nullptr;
-    std::unique_ptr<AppWindowModel> model;
+    QtScheduler scheduler;
+    std::unique_ptr<Application> model;
 };
 
 TEST_F(WindowNotesTest, AGameWhoseMemoryCannotBeOpenedIsFoundWithAYellowLampAndTheReasonInSight) {

@@ -15,7 +15,8 @@
 #include "game/locations.h"
 #include "platform/fake/recording_prompter.h"
 #include "support/sim_process.h"
-#include "ui/app_window_model.h"
+#include "app/application.h"
+#include "ui/qt_scheduler.h"
 #include "ui/field_widgets.h"
 #include "ui/main_window.h"
 #include "ui/status_bar.h"
@@ -32,7 +33,7 @@ public:
     explicit SimWindow(const std::vector<std::string>& simArguments) {
         application();
         if (!simArguments.empty()) sim = std::make_unique<gw::testing::SimProcess>(simArguments);
-        model = std::make_unique<AppWindowModel>(makeSystemProcessList(), prompter,
+        model = std::make_unique<Application>(makeSystemProcessList(), prompter, scheduler,
                                                  QuickSaveFolders{folder.path(), folder.path()});
         // Only our own simulator counts; other games on the machine are not ours to touch. With no
         // simulator, this test process (never lfs.exe) stands for "no game".
@@ -55,7 +56,8 @@ public:
     TempFolder folder;
     RecordingPrompter prompter;
     std::unique_ptr<gw::testing::SimProcess> sim;
-    std::unique_ptr<AppWindowModel> model;
+    QtScheduler scheduler;
+    std::unique_ptr<Application> model;
     std::unique_ptr<MainWindow> window;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/app_window_model.h"
+#include "app/application.h"
 
 #include <cctype>
 #include <string>
@@ -101,24 +101,21 @@ std::string asSentence(std::string text) {
 
 }  // namespace
 
-AppWindowModel::AppWindowModel(std::unique_ptr<ProcessList> processes, Prompter& prompter, QuickSaveFolders folders,
-                               std::unique_ptr<GameWindows> windows, std::filesystem::path freezeCarFile)
+Application::Application(std::unique_ptr<ProcessList> processes, Prompter& prompter, Scheduler& scheduler,
+                         QuickSaveFolders folders, std::unique_ptr<GameWindows> windows,
+                         std::filesystem::path freezeCarFile)
     : processes_(std::move(processes)),
       prompter_(prompter),
       app_(*processes_),
       random_(SeededRandom::clockSeed()),
+      scheduler_(scheduler),
       windows_(windows ? std::move(windows) : makeSystemGameWindows()),
       messages_(app_, *windows_, scheduler_, [this] { return app_.gameLink().pid(); }),
       notes_(clock_),
       sinceWork_(app_.memory()),
       noting_(messages_, notes_, sinceWork_),
       freezeCode_(std::move(freezeCarFile)),
-      carTypes_(app_, fields_.carTypes),
-      engine_(app_, fields_.engine, prompter_, syncing_.active),
-      onTrack_(app_, fields_.onTrack, prompter_),
-      tyreColours_(fields_.onTrack, prompter_, random_),
-      demoEngines_(app_, fields_.demoEngine, prompter_),
-      demoWheels_(app_, fields_.demoWheels, prompter_),
+      pages_(app_, fields_, prompter_, syncing_.active, random_),
       toggles_(app_, fields_.tweaks, syncing_),
       maintenance_(app_, fields_.tweaks, syncing_, noting_, prompter_, freezeCode_,
                    [this] { return app_.gameLink().attachment(); }),
@@ -129,41 +126,41 @@ AppWindowModel::AppWindowModel(std::unique_ptr<ProcessList> processes, Prompter&
       teleport_(app_, noting_),
       hotkeys_(app_, noting_, maintenance_, fields_.tweaks.cFreezeTyres, teleport_) {
     files_.applyReleaseFileTypes({});
-    carTypes_.loadCarTypeDefaults();
+    pages_.carTypes.loadCarTypeDefaults();
     graph_.startUp();
-    engine_.setBeforeReadEngine([this] {
+    pages_.engine.setBeforeReadEngine([this] {
         maintenance_.mirrorFreezeCar();
         fields_.graph.seGraphReadInterval.setValue(static_cast<int>(graph_.timer().interval().count()));
     });
-    fields_.engine.cbEngineType.setSelectAction([this](ChoiceField&) { engine_.cbEngineTypeSelect(); });
+    fields_.engine.cbEngineType.setSelectAction([this](ChoiceField&) { pages_.engine.cbEngineTypeSelect(); });
 
     app_.addTickStep(TickPhase::ReleaseRecognised, [this] { files_.applyReleaseFileTypes(app_.releaseCode()); });
     app_.addTickStep(TickPhase::MapSelected, [this] {
         const std::optional<Release> release = app_.mapRelease();
-        carTypes_.applyCarTypeLayout(release && isFamily06(*release));
+        pages_.carTypes.applyCarTypeLayout(release && isFamily06(*release));
         PatchToggles::showReleaseControls(fields_.tweaks, release);
         Vtec::showReleaseControls(fields_.tweaks, release);
         toggles_.mirrorPatchStates();
-        carTypes_.readCarTypes();
+        pages_.carTypes.readCarTypes();
     });
     app_.addTickStep(TickPhase::StatusRefreshed, [this] {
         if (shownPage_ == PageId::Engine) graph_.setTitle(app_.strings().Name, app_.strings().Car);
     });
     app_.addTickStep(TickPhase::EveryTick, [this] {
         toggles_.applyAssists();
-        engine_.freezeTick();
+        pages_.engine.freezeTick();
     });
     app_.addTickStep(TickPhase::OnTrack, [this] {
-        if (runOnTrackUpkeep(app_, fields_.tweaks, toggles_, maintenance_)) engine_.powerTick();
+        if (runOnTrackUpkeep(app_, fields_.tweaks, toggles_, maintenance_)) pages_.engine.powerTick();
     });
 
     for (const PatchNote& patch : kPatchNotes) noteSwitches(fields_.tweaks.*patch.box, patch.subject);
     noteSwitches(fields_.engine.cOverwritePower, {"Power values overwrite", "the power values overwrite"});
 }
 
-AppWindowModel::~AppWindowModel() = default;
+Application::~Application() = default;
 
-void AppWindowModel::noteSwitches(CheckField& box, NoteSubject subject) {
+void Application::noteSwitches(CheckField& box, NoteSubject subject) {
     CheckField::ClickAction action = box.clickAction();
     if (!action) return;
     box.setClickAction([this, action = std::move(action), subject](CheckField& clicked) {
@@ -179,7 +176,7 @@ void AppWindowModel::noteSwitches(CheckField& box, NoteSubject subject) {
     });
 }
 
-StatusTexts AppWindowModel::status() const {
+StatusTexts Application::status() const {
     StatusTexts status;
     status.running = app_.running();
     const GameState state = app_.gameState();
@@ -202,56 +199,56 @@ StatusTexts AppWindowModel::status() const {
     return status;
 }
 
-void AppWindowModel::supervisorTick() {
+void Application::supervisorTick() {
     ticking_ = true;
     app_.supervisorTick();
     ticking_ = false;
     sinceWork_.restart();
 }
 
-void AppWindowModel::vtecTick() {
+void Application::vtecTick() {
     vtec_.tick();
     sinceWork_.restart();
 }
 
-void AppWindowModel::pageShown(PageId page) {
+void Application::pageShown(PageId page) {
     shownPage_ = page;
     const bool opened = app_.gameLink().handle() != 0;
     switch (page) {
         case PageId::CarType:
             // `tabCarTypeShow`: only once a game process has been opened.
-            if (opened) carTypes_.tabCarTypeShow();
+            if (opened) pages_.carTypes.tabCarTypeShow();
             break;
         case PageId::Engine:
-            engine_.tabEngineShow();
+            pages_.engine.tabEngineShow();
             break;
         case PageId::OnTrack:
-            onTrack_.tabOnTrackShow();
+            pages_.onTrack.tabOnTrackShow();
             break;
         case PageId::DemoCars:
-            demoEngines_.tabDemoCarsShow();
+            pages_.demoEngines.tabDemoCarsShow();
             break;
         case PageId::DemoWheels:
-            demoWheels_.tabDemoWheelsShow();
+            pages_.demoWheels.tabDemoWheelsShow();
             break;
     }
 }
 
-void AppWindowModel::pageActivated(PageId page) {
+void Application::pageActivated(PageId page) {
     shownPage_ = page;
-    if (page == PageId::Engine) engine_.readEngine();
-    if (page == PageId::OnTrack) onTrack_.sbReadOTClick();
+    if (page == PageId::Engine) pages_.engine.readEngine();
+    if (page == PageId::OnTrack) pages_.onTrack.sbReadOTClick();
 }
 
-void AppWindowModel::loadSection(ValueFileType type, const SectionLayout& layout) {
+void Application::loadSection(ValueFileType type, const SectionLayout& layout) {
     files_.loadFromFile(type, {&layout, 1});
 }
 
-void AppWindowModel::saveSection(ValueFileType type, const SectionLayout& layout) {
+void Application::saveSection(ValueFileType type, const SectionLayout& layout) {
     files_.saveToFile(type, {&layout, 1});
 }
 
-void AppWindowModel::run(UiAction action) {
+void Application::run(UiAction action) {
     const ActionNote* note = actionNote(action);
     if (note != nullptr && note->on == NoteOn::Write && app_.running() &&
         app_.gameState() == GameState::MemoryClosed) {
@@ -292,16 +289,16 @@ void AppWindowModel::run(UiAction action) {
     }
 }
 
-void AppWindowModel::perform(UiAction action) {
+void Application::perform(UiAction action) {
     switch (action) {
         case UiAction::ReadCarTypes:
-            carTypes_.sbReadCTClick();
+            pages_.carTypes.sbReadCTClick();
             break;
         case UiAction::WriteCarTypes:
-            carTypes_.sbWriteCTClick();
+            pages_.carTypes.sbWriteCTClick();
             break;
         case UiAction::LoadCarTypeDefaults:
-            carTypes_.sbLoadDefaultClick();
+            pages_.carTypes.sbLoadDefaultClick();
             break;
         case UiAction::LoadCarTypesFromFile:
             loadSection(ValueFileType::CarType, carTypeSection(fields_.carTypes));
@@ -335,10 +332,10 @@ void AppWindowModel::perform(UiAction action) {
             teleport_.savePositionsFile(files_, app_.strings().Track);
             break;
         case UiAction::ReadEngine:
-            engine_.sbReadEngineClick();
+            pages_.engine.sbReadEngineClick();
             break;
         case UiAction::WriteEngine:
-            engine_.sbWriteEngineClick();
+            pages_.engine.sbWriteEngineClick();
             break;
         case UiAction::LoadEngineFromFile:
             loadSection(ValueFileType::Engine, engineSection(fields_.engine));
@@ -347,7 +344,7 @@ void AppWindowModel::perform(UiAction action) {
             saveSection(ValueFileType::Engine, engineSection(fields_.engine));
             break;
         case UiAction::PowerOverwriteInfo:
-            engine_.sbPowerInfoClick();
+            pages_.engine.sbPowerInfoClick();
             break;
         case UiAction::ResetGraph:
             graph_.sbResetClick();
@@ -356,10 +353,10 @@ void AppWindowModel::perform(UiAction action) {
             prompter_.showMessage(MessageKind::Information, std::string(kHowToDynoText));
             break;
         case UiAction::ReadOnTrack:
-            onTrack_.sbReadOTClick();
+            pages_.onTrack.sbReadOTClick();
             break;
         case UiAction::WriteOnTrack:
-            onTrack_.sbWriteOTClick();
+            pages_.onTrack.sbWriteOTClick();
             break;
         case UiAction::LoadOnTrackFromFile:
             loadSection(ValueFileType::OnTrack, onTrackSection(fields_.onTrack));
@@ -368,28 +365,28 @@ void AppWindowModel::perform(UiAction action) {
             saveSection(ValueFileType::OnTrack, onTrackSection(fields_.onTrack));
             break;
         case UiAction::TyreColoursAllAsTopLeft:
-            tyreColours_.allAsTopLeft();
+            pages_.tyreColours.allAsTopLeft();
             break;
         case UiAction::TyreColoursCopyFront:
-            tyreColours_.copyFrontToRear();
+            pages_.tyreColours.copyFrontToRear();
             break;
         case UiAction::TyreColoursCopyRear:
-            tyreColours_.copyRearToFront();
+            pages_.tyreColours.copyRearToFront();
             break;
         case UiAction::TyreColoursRandomize:
-            tyreColours_.randomize();
+            pages_.tyreColours.randomize();
             break;
         case UiAction::TyreColoursDefault:
-            tyreColours_.loadDefaults();
+            pages_.tyreColours.loadDefaults();
             break;
         case UiAction::ReadDemoEngines:
-            demoEngines_.sbDemoReadClick();
+            pages_.demoEngines.sbDemoReadClick();
             break;
         case UiAction::WriteDemoEngines:
-            demoEngines_.sbDemoWriteClick();
+            pages_.demoEngines.sbDemoWriteClick();
             break;
         case UiAction::DemoEngineDefaults:
-            demoEngines_.sbDemoDefaultClick();
+            pages_.demoEngines.sbDemoDefaultClick();
             break;
         case UiAction::LoadDemoEnginesFromFile:
             loadSection(ValueFileType::DemoEngine, demoEngineSection(fields_.demoEngine));
@@ -404,13 +401,13 @@ void AppWindowModel::perform(UiAction action) {
             files_.quickSave(QuickSlot::DemoEngine, demoEngineSection(fields_.demoEngine, "DemoCarEngine"));
             break;
         case UiAction::ReadDemoWheels:
-            demoWheels_.sbDemoWheelsReadClick();
+            pages_.demoWheels.sbDemoWheelsReadClick();
             break;
         case UiAction::WriteDemoWheels:
-            demoWheels_.sbDemoWheelsWriteClick();
+            pages_.demoWheels.sbDemoWheelsWriteClick();
             break;
         case UiAction::DemoWheelDefaults:
-            demoWheels_.sbDemoWheelsDefaultClick();
+            pages_.demoWheels.sbDemoWheelsDefaultClick();
             break;
         case UiAction::LoadDemoWheelsFromFile:
             loadSection(ValueFileType::DemoWheels, demoWheelsSection(fields_.demoWheels));
@@ -427,7 +424,7 @@ void AppWindowModel::perform(UiAction action) {
     }
 }
 
-void AppWindowModel::saveChartImage(const ChartImageWriter& writeImage) {
+void Application::saveChartImage(const ChartImageWriter& writeImage) {
     FileDialogRequest request;
     request.filter = std::string(kChartImageFilter);
     request.filterIndex = 1;
@@ -457,10 +454,28 @@ void AppWindowModel::saveChartImage(const ChartImageWriter& writeImage) {
     post(savedNote(kChart, choice->path));
 }
 
-void AppWindowModel::converterKeyUp(std::string_view fieldName) { gw::converterKeyUp(fields_.demoWheels, fieldName); }
+std::vector<SectionLayout> Application::sections(const std::vector<EditorPage>& pages) {
+    if (pages.size() == kEditorPages.size()) return allSections(fields_);
+    std::vector<SectionLayout> out;
+    for (const EditorPage page : pages) out.push_back(section(page));
+    return out;
+}
 
-std::filesystem::path AppWindowModel::dialogFolder() { return files_.dialogs().folder(); }
+SectionLayout Application::section(EditorPage page) {
+    switch (page) {
+        case EditorPage::CarTypes: return carTypeSection(fields_.carTypes);
+        case EditorPage::Engine: return engineSection(fields_.engine);
+        case EditorPage::OnTrack: return onTrackSection(fields_.onTrack);
+        case EditorPage::DemoEngines: return demoEngineSection(fields_.demoEngine);
+        case EditorPage::DemoWheels: return demoWheelsSection(fields_.demoWheels);
+    }
+    return {};
+}
 
-void AppWindowModel::setDialogFolder(const std::filesystem::path& folder) { files_.dialogs().setFolder(folder); }
+void Application::converterKeyUp(std::string_view fieldName) { gw::converterKeyUp(fields_.demoWheels, fieldName); }
+
+std::filesystem::path Application::dialogFolder() { return files_.dialogs().folder(); }
+
+void Application::setDialogFolder(const std::filesystem::path& folder) { files_.dialogs().setFolder(folder); }
 
 }  // namespace gw

@@ -7,10 +7,10 @@
 #include "files/field_snapshot.h"
 #include "files/temp_folder.h"
 #include "game/locations.h"
+#include "platform/clock.h"
 #include "platform/fake/recording_prompter.h"
 #include "support/sim_process.h"
-#include "ui/app_window_model.h"
-#include "ui/ui_test_support.h"
+#include "app/application.h"
 
 namespace gw::test {
 namespace {
@@ -18,12 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ValueFileLoadsOnSimulator, AFileWithoutTheEngineSectionChangesNeitherThePageNorTheGame) {
-    application();
     TempFolder folder;
     gw::testing::SimProcess sim({"--release", "7D", "--state", "track"});
     ASSERT_TRUE(sim.ready());
     RecordingPrompter prompter;
-    AppWindowModel model(makeSystemProcessList(), prompter, QuickSaveFolders{folder.path(), folder.path()},
+    ManualClock scheduler;
+    Application model(makeSystemProcessList(), prompter, scheduler, QuickSaveFolders{folder.path(), folder.path()},
                          std::make_unique<NoGameWindows>());
     model.app().gameLink().restrictTo(static_cast<ProcessId>(sim.pid()));
     model.supervisorTick();

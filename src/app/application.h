@@ -1,6 +1,7 @@
-// The window's model in the running program: the app model's supervisor and status texts, the
-// page fields, and the page operations, the graph, car upkeep, teleport slots and hotkeys wired
-// together for the window.
+// The one application object of both programs: the app model's supervisor and status texts, the page
+// fields and page models, the tweaks, the graph, car upkeep, teleport slots and hotkeys, wired together
+// once. The window adds widgets, dialogs and Qt timers around it; each gearwick-cli command is a short
+// function over it.
 #pragma once
 
 #include <array>
@@ -9,13 +10,9 @@
 
 #include "app/app_model.h"
 #include "app/status_notes.h"
-#include "editors/car_type_editor.h"
-#include "editors/demo_engine_editor.h"
-#include "editors/demo_wheel_editor.h"
-#include "editors/engine_editor.h"
-#include "editors/on_track_editor.h"
+#include "app/window_model.h"
+#include "editors/editor_pages.h"
 #include "editors/random_source.h"
-#include "editors/tyre_colour_tools.h"
 #include "fields/field_sets.h"
 #include "files/value_files.h"
 #include "graph/graph.h"
@@ -31,25 +28,40 @@
 #include "tweaks/patch_toggles.h"
 #include "tweaks/syncing_from_game.h"
 #include "tweaks/vtec.h"
-#include "ui/qt_scheduler.h"
-#include "ui/window_model.h"
+#include "app/window_model.h"
 
 namespace gw {
 
-class AppWindowModel : public WindowModel {
+class Application : public WindowModel {
 public:
-    // `windows` finds the game's window for in-game messages; none means the system's own backend.
-    // `freezeCarFile` keeps the game's own bytes of the freeze-car site between runs (empty: memory only).
-    AppWindowModel(std::unique_ptr<ProcessList> processes, Prompter& prompter, QuickSaveFolders folders,
-                   std::unique_ptr<GameWindows> windows = nullptr, std::filesystem::path freezeCarFile = {});
-    ~AppWindowModel() override;
+    // `scheduler` runs the one-shot delays (Qt timers in the window, a run loop on the command line) and
+    // must outlive the application. `windows` finds the game's window for in-game messages; none means
+    // the system's own backend. `freezeCarFile` keeps the game's own bytes of the freeze-car site between
+    // runs (empty: memory only).
+    Application(std::unique_ptr<ProcessList> processes, Prompter& prompter, Scheduler& scheduler,
+                QuickSaveFolders folders, std::unique_ptr<GameWindows> windows = nullptr,
+                std::filesystem::path freezeCarFile = {});
+    ~Application() override;
 
     AppModel& app() { return app_; }
+    const AppModel& app() const { return app_; }
     Graph& graph() { return graph_; }
-    EngineEditor& engine() { return engine_; }
+    EditorPages& pages() { return pages_; }
+    EngineEditor& engine() { return pages_.engine; }
+    PatchToggles& toggles() { return toggles_; }
+    CarMaintenance& maintenance() { return maintenance_; }
+    ValueFiles& files() { return files_; }
+    InGameMessages& messages() { return messages_; }
+    GameWindows& gameWindows() { return *windows_; }
     HotkeyDispatcher& hotkeys() { return hotkeys_; }
     TeleportSlots& teleport() { return teleport_; }
     StatusNotes& notes() { return notes_; }
+    // The value-file sections of the pages, in the order of a file that holds every page when all are
+    // given.
+    std::vector<SectionLayout> sections(const std::vector<EditorPage>& pages);
+    SectionLayout section(EditorPage page);
+    // The prompter that counts what the user was shown, so a caller can tell a refusal from silence.
+    WatchedPrompter& prompter() { return prompter_; }
 
     FieldSets& fields() override { return fields_; }
     LampField& positionLamp(std::size_t index) override { return teleport_.lamp(static_cast<int>(index) + 1); }
@@ -83,7 +95,7 @@ private:
     SyncingFromGame syncing_;
     SeededRandom random_;
     SteadyClock clock_;
-    QtScheduler scheduler_;
+    Scheduler& scheduler_;
     std::unique_ptr<GameWindows> windows_;
     InGameMessages messages_;
     StatusNotes notes_;
@@ -91,12 +103,7 @@ private:
     WriteWatch sinceWork_;
     NotingMessenger noting_;
     FreezeCarCode freezeCode_;
-    CarTypeEditor carTypes_;
-    EngineEditor engine_;
-    OnTrackEditor onTrack_;
-    TyreColourTools tyreColours_;
-    DemoEngineEditor demoEngines_;
-    DemoWheelEditor demoWheels_;
+    EditorPages pages_;
     PatchToggles toggles_;
     CarMaintenance maintenance_;
     Vtec vtec_;
