@@ -1,39 +1,30 @@
 // The pages' Read and Write and the supervisor tick against a running gearwick-sim. A page Read takes
 // one read per page of game memory it touches; compare with BM_FourRawPreads of the same run.
 #include "app/app_model.h"
+#include "app/application.h"
 #include "editors/editor_pages.h"
 #include "editors/on_track_editor.h"
 #include "fields/field_sets.h"
 #include "fields/on_track_fields.h"
-#include "hotkeys/game_messenger.h"
 #include "platform/fake/recording_prompter.h"
-#include "tweaks/car_maintenance.h"
-#include "tweaks/freeze_car_code.h"
-#include "tweaks/patch_toggles.h"
-#include "tweaks/syncing_from_game.h"
-#include "tweaks/upkeep_tick.h"
-#include "tweaks/vtec.h"
 #include "platform/linux/procfs_process_list.h"
-#include "support/sim_process.h"
+#include "bench_sim.h"
+#include "platform/clock.h"
+#include "platform/game_window.h"
 
 #include <benchmark/benchmark.h>
 
 namespace gw {
 namespace {
 
-testing::SimProcess& onTrackSim() {
-    static testing::SimProcess process({"--release", "6U", "--state", "track"});
-    return process;
-}
-
 // Attaches the app to the simulator with its player on track; tells the benchmark why not otherwise.
-bool attachOnTrack(AppModel& app, benchmark::State& state) {
-    if (!onTrackSim().ready()) {
-        state.SkipWithError("gearwick-sim did not start");
+template <typename App>
+bool attachOnTrack(App& application, AppModel& app, benchmark::State& state) {
+    if (!bench::restrictToSimulator(app.gameLink(), bench::simulator({"--release", "6U", "--state", "track"}),
+                                    state)) {
         return false;
     }
-    app.gameLink().restrictTo(static_cast<ProcessId>(onTrackSim().pid()));
-    app.supervisorTick();
+    application.supervisorTick();
     if (!app.mapSelected() || !app.isOnTrack()) {
         state.SkipWithError("the simulator's player is not on track");
         return false;
@@ -48,7 +39,7 @@ struct OnTrackPage {
     RecordingPrompter prompter;
     OnTrackEditor editor{app, fields, prompter};
 
-    bool attach(benchmark::State& state) { return attachOnTrack(app, state); }
+    bool attach(benchmark::State& state) { return attachOnTrack(app, app, state); }
 };
 
 void BM_OnTrackRead(benchmark::State& state) {
@@ -86,7 +77,7 @@ struct AllPages {
     SeededRandom random{1};
     EditorPages pages{app, fields, prompter, syncing, random};
 
-    bool attach(benchmark::State& state) { return attachOnTrack(app, state); }
+    bool attach(benchmark::State& state) { return attachOnTrack(app, app, state); }
 };
 
 void BM_EngineRead(benchmark::State& state) {
@@ -117,40 +108,27 @@ void BM_DemoWheelsRead(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoWheelsRead)->Unit(benchmark::kMicrosecond);
 
-struct DroppedMessages final : GameMessenger {
-    void showGameMessage(std::string_view) override {}
-};
-
-// A whole supervisor tick with every continuous tweak on, wired as the window wires its steps.
+// A whole supervisor tick with every continuous tweak on, as the window runs it.
 void BM_SupervisorTick(benchmark::State& state) {
-    AllPages all;
-    SyncingFromGame syncing;
-    DroppedMessages messages;
-    FreezeCarCode freezeCode;
-    TweakFields& tweaks = all.fields.tweaks;
-    PatchToggles toggles{all.app, tweaks, syncing};
-    CarMaintenance maintenance{all.app, tweaks, syncing, messages, all.prompter, freezeCode};
-    Vtec vtec{all.app, tweaks, {}};
-    all.app.addTickStep(TickPhase::EveryTick, [&] {
-        toggles.applyAssists();
-        all.pages.engine.freezeTick();
-    });
-    all.app.addTickStep(TickPhase::OnTrack, [&] {
-        if (runOnTrackUpkeep(all.app, tweaks, toggles, maintenance)) all.pages.engine.powerTick();
-    });
-    if (!all.attach(state)) return;
-    all.pages.engine.readEngineValues();  // the engine freeze writes back what the game holds
-    for (CheckField* box : {&tweaks.cEnableABS, &tweaks.cEnableTC, &tweaks.cFreezeTyres, &tweaks.cAutoPit,
-                            &tweaks.cCleanTyres, &tweaks.cRepairClutch, &tweaks.cRepairStrutBars,
-                            &tweaks.cRepairDampers, &tweaks.cSteeringLock, &tweaks.cVTEC,
-                            &all.fields.engine.cEngineFreeze, &all.fields.engine.cOverwritePower}) {
+    RecordingPrompter prompter;
+    ManualClock scheduler;
+    Application application(std::make_unique<ProcfsProcessList>(), prompter, scheduler, QuickSaveFolders{},
+                            std::make_unique<NoGameWindows>());
+    if (!attachOnTrack(application, application.app(), state)) return;
+    FieldSets& fields = application.fields();
+    application.engine().readEngineValues();  // the engine freeze writes back what the game holds
+    for (CheckField* box : {&fields.tweaks.cEnableABS, &fields.tweaks.cEnableTC, &fields.tweaks.cFreezeTyres,
+                            &fields.tweaks.cAutoPit, &fields.tweaks.cCleanTyres, &fields.tweaks.cRepairClutch,
+                            &fields.tweaks.cRepairStrutBars, &fields.tweaks.cRepairDampers,
+                            &fields.tweaks.cSteeringLock, &fields.tweaks.cVTEC, &fields.engine.cEngineFreeze,
+                            &fields.engine.cOverwritePower}) {
         box->setChecked(true);
     }
     for (auto _ : state) {
-        all.app.supervisorTick();
-        vtec.tick();
+        application.supervisorTick();
+        application.vtecTick();
     }
-    state.counters["prompts"] = static_cast<double>(all.prompter.calls().size());
+    state.counters["prompts"] = static_cast<double>(prompter.calls().size());
 }
 BENCHMARK(BM_SupervisorTick)->Unit(benchmark::kMicrosecond);
 

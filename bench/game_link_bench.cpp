@@ -4,7 +4,7 @@
 #include "game/locations.h"
 #include "game/memory_map.h"
 #include "platform/linux/procfs_process_list.h"
-#include "support/sim_process.h"
+#include "bench_sim.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,10 +20,7 @@ namespace {
 
 constexpr Release kRelease = Release::R7D;
 
-testing::SimProcess& sim() {
-    static testing::SimProcess process({"--release", "7D", "--state", "track"});
-    return process;
-}
+testing::SimProcess& sim() { return bench::simulator({"--release", "7D", "--state", "track"}); }
 
 struct Attached {
     ProcfsProcessList processes;
@@ -34,11 +31,7 @@ struct Attached {
                                     wheel::StiffnessOffset);
 
     bool attach(benchmark::State& state) {
-        if (!sim().ready()) {
-            state.SkipWithError("gearwick-sim did not start");
-            return false;
-        }
-        link.restrictTo(static_cast<ProcessId>(sim().pid()));
+        if (!bench::restrictToSimulator(link, sim(), state)) return false;
         if (!link.discover() || !link.memory().resolve(wheel)) {
             state.SkipWithError("cannot reach the simulator's wheel block");
             return false;

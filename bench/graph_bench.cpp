@@ -9,7 +9,7 @@
 #include "graph/run_loop.h"
 #include "graph/stopwatch.h"
 #include "platform/process_list.h"
-#include "support/sim_process.h"
+#include "bench_sim.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +24,7 @@ namespace {
 // A simulator in a dyno pull, attached like the window attaches, with the dyno preset applied and
 // no stop condition, so every tick samples.
 struct GraphRig {
-    GraphRig() : sim({"--release", "7D", "--drive", "dyno"}), processes(makeSystemProcessList()), app(*processes) {
+    GraphRig() : processes(makeSystemProcessList()), app(*processes) {
         app.gameLink().restrictTo(static_cast<ProcessId>(sim.pid()));
         app.supervisorTick();
         redline.seRedline.setValue(7000);
@@ -41,7 +41,7 @@ struct GraphRig {
     }
     bool ready() const { return app.running() && app.release().has_value(); }
 
-    testing::SimProcess sim;
+    testing::SimProcess& sim = bench::simulator({"--release", "7D", "--drive", "dyno"});
     std::unique_ptr<ProcessList> processes;
     AppModel app;
     RunLoop loop;

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace gw {
@@ -62,6 +63,25 @@ bool leaveWheelToParent(const QWidget& widget, QWheelEvent* event) {
     if (widget.hasFocus()) return false;
     event->ignore();
     return true;
+}
+
+// What a widget does when its field changes: it shows the value (and, where it has its own way, the
+// read-only state) itself; enabled, visible and hint it follows as every widget does.
+void followField(QWidget& widget, const Field& field, FieldChange change, const std::function<void()>& showValue,
+                 const std::function<void()>& showReadOnly) {
+    if (change == FieldChange::Value) {
+        showValue();
+    } else if (change == FieldChange::ReadOnly) {
+        showReadOnly();
+    } else {
+        followCommonState(widget, field, change);
+    }
+}
+
+// A check box, list or group of buttons shows the read-only state by refusing the user's input.
+void followBlockingField(QWidget& widget, const Field& field, FieldChange change,
+                         const std::function<void()>& showValue) {
+    followField(widget, field, change, showValue, [&widget, &field] { setUserInputBlocked(widget, field.readOnly()); });
 }
 
 // Pixels QLineEdit keeps free on either side of its text.
@@ -214,19 +234,11 @@ void IntSpin::wheelEvent(QWheelEvent* event) {
 
 void IntSpin::onFieldChange(FieldChange change) {
     const QSignalBlocker block(this);
-    switch (change) {
-        case FieldChange::Value:
-            setValue(field_.value());
-            break;
-        case FieldChange::Range:
-            applyRange();
-            break;
-        case FieldChange::ReadOnly:
-            setReadOnly(field_.readOnly());
-            break;
-        default:
-            followCommonState(*this, field_, change);
+    if (change == FieldChange::Range) {
+        applyRange();
+        return;
     }
+    followField(*this, field_, change, [this] { setValue(field_.value()); }, [this] { setReadOnly(field_.readOnly()); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -247,16 +259,7 @@ void ChoiceCombo::wheelEvent(QWheelEvent* event) {
 
 void ChoiceCombo::onFieldChange(FieldChange change) {
     const QSignalBlocker block(this);
-    switch (change) {
-        case FieldChange::Value:
-            setCurrentIndex(field_.index());
-            break;
-        case FieldChange::ReadOnly:
-            setUserInputBlocked(*this, field_.readOnly());
-            break;
-        default:
-            followCommonState(*this, field_, change);
-    }
+    followBlockingField(*this, field_, change, [this] { setCurrentIndex(field_.index()); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -293,16 +296,7 @@ void RadioChoice::showIndex() {
 }
 
 void RadioChoice::onFieldChange(FieldChange change) {
-    switch (change) {
-        case FieldChange::Value:
-            showIndex();
-            break;
-        case FieldChange::ReadOnly:
-            setUserInputBlocked(*this, field_.readOnly());
-            break;
-        default:
-            followCommonState(*this, field_, change);
-    }
+    followBlockingField(*this, field_, change, [this] { showIndex(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -325,20 +319,8 @@ FieldCheckBox::FieldCheckBox(CheckField& field, QWidget* parent)
 
 void FieldCheckBox::onFieldChange(FieldChange change) {
     const QSignalBlocker block(this);
-    switch (change) {
-        case FieldChange::Value:
-            setChecked(field_.checked());
-            break;
-        case FieldChange::ReadOnly:
-            setUserInputBlocked(*this, field_.readOnly());
-            break;
-        case FieldChange::Text:
-            setText(toQt(field_.caption()));
-            followCommonState(*this, field_, change);
-            break;
-        default:
-            followCommonState(*this, field_, change);
-    }
+    if (change == FieldChange::Text) setText(toQt(field_.caption()));
+    followBlockingField(*this, field_, change, [this] { setChecked(field_.checked()); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -384,11 +366,7 @@ void ColourPanel::keyPressEvent(QKeyEvent* event) {
 }
 
 void ColourPanel::onFieldChange(FieldChange change) {
-    if (change == FieldChange::Value) {
-        showColour();
-    } else {
-        followCommonState(*this, field_, change);
-    }
+    followField(*this, field_, change, [this] { showColour(); }, [] {});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -426,11 +404,7 @@ FieldLed::FieldLed(LampField& field, QWidget* parent) : Led(parent), field_(fiel
     setLit(field.lit());
     applyAllCommon(*this, field);
     observer_ = ScopedObserver(field, [this](Field&, FieldChange change) {
-        if (change == FieldChange::Value) {
-            setLit(field_.lit());
-        } else {
-            followCommonState(*this, field_, change);
-        }
+        followField(*this, field_, change, [this] { setLit(field_.lit()); }, [] {});
     });
 }
 

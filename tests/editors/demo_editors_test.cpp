@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editors/game_layout.h"
+#include "support/game_image.h"
 #include "fields/rpm.h"
 #include "platform/fake/recording_prompter.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editors/game_layout.h"
+#include "support/game_image.h"
 #include "platform/fake/recording_prompter.h"
 
 namespace gw {
@@ -218,7 +218,7 @@ TEST(OnTrackEditor, SkidmarkWriteNeedsTheProtectionChange) {
     EXPECT_EQ(f.session.image.protectionAt(site), PageProtection::ReadOnly);
 
     // An unmapped site: the protection change fails and nothing is written.
-    f.session.image.unmap(GameLayout::pageOf(site));
+    f.session.image.unmap(testing::pageOf(site));
     f.session.image.clearWrites();
     f.editor.writeSkidmarkFactor(2.0F);
     EXPECT_TRUE(f.session.image.writes().empty());

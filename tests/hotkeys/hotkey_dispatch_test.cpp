@@ -3,7 +3,7 @@
 #include "platform/fake/fake_global_hotkeys.h"
 #include "platform/fake/recording_prompter.h"
 #include "tweaks/car_maintenance.h"
-#include "tweaks/car_memory.h"
+#include "support/game_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "hotkeys/in_game_messages.h"
 
 #include "platform/fake/fake_game_windows.h"
-#include "tweaks/car_memory.h"
+#include "support/game_image.h"
 
 #include <gtest/gtest.h>
 

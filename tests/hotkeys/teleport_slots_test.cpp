@@ -1,7 +1,7 @@
 #include "hotkeys/teleport_slots.h"
 
 #include "platform/fake/recording_prompter.h"
-#include "tweaks/car_memory.h"
+#include "support/game_image.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "files/whole_file.h"
 #include "platform/fake/recording_prompter.h"
-#include "tweaks/car_memory.h"
+#include "support/game_image.h"
 #include "tweaks/patch_toggles.h"
 #include "tweaks/upkeep_tick.h"
 

@@ -1,6 +1,6 @@
 #include "tweaks/patch_toggles.h"
 
-#include "tweaks/car_memory.h"
+#include "support/game_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tweaks/vtec.h"
 
 #include "fields/rpm.h"
-#include "tweaks/car_memory.h"
+#include "support/game_image.h"
 
 #include <gtest/gtest.h>
 
