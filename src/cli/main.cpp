@@ -17,6 +17,7 @@ namespace {
 struct SharedOptions {
     bool help = false;
     double waitSeconds = 0;
+    bool waitGiven = false;
     std::optional<ProcessId> pid;
     std::optional<CodePage> codePage;
 };
@@ -69,6 +70,7 @@ bool takeSharedOptions(std::vector<std::string>& args, SharedOptions& options, s
             err << "gearwick-cli: --wait needs a number of seconds, not \"" << *wait << "\"\n";
             return false;
         }
+        options.waitGiven = true;
     }
     if (const auto pid = takeOption(args, "--pid", missing)) {
         ProcessId value = 0;
@@ -150,15 +152,20 @@ int run(int argc, char** argv) {
         return kExitOk;
     }
     args.erase(args.begin());
+    if (command->startsGame && options.pid) {
+        std::cerr << "gearwick-cli: " << command->name << " takes the game it starts; --pid does not go with it\n";
+        return kExitUsage;
+    }
 
     auto processes = makeSystemProcessList();
     AppModel app(*processes);
     if (options.pid) app.gameLink().restrictTo(options.pid);
     app.gameLink().setCodePage(chooseCodePage(options, std::cerr));
-    attach(app, options.waitSeconds);
+    if (!command->startsGame) attach(app, options.waitSeconds);
 
     CliPrompter prompter(std::cerr);
     CommandContext context{app, std::move(args), std::cout, std::cerr, prompter};
+    if (options.waitGiven) context.waitSeconds = options.waitSeconds;
     return command->run(context);
 }
 

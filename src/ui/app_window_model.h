@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/app_model.h"
+#include "app/game_starter.h"
 #include "app/status_notes.h"
 #include "editors/car_type_editor.h"
 #include "editors/demo_engine_editor.h"
@@ -40,8 +41,10 @@ class AppWindowModel : public WindowModel {
 public:
     // `windows` finds the game's window for in-game messages; none means the system's own backend.
     // `freezeCarFile` keeps the game's own bytes of the freeze-car site between runs (empty: memory only).
+    // `launcher` starts the game command; none means the system's own.
     AppWindowModel(std::unique_ptr<ProcessList> processes, Prompter& prompter, QuickSaveFolders folders,
-                   std::unique_ptr<GameWindows> windows = nullptr, std::filesystem::path freezeCarFile = {});
+                   std::unique_ptr<GameWindows> windows = nullptr, std::filesystem::path freezeCarFile = {},
+                   std::unique_ptr<ProcessLauncher> launcher = nullptr);
     ~AppWindowModel() override;
 
     AppModel& app() { return app_; }
@@ -67,6 +70,7 @@ public:
     void setDialogFolder(const std::filesystem::path& folder) override;
     CodePage codePage() const override { return app_.memory().codePage(); }
     void setCodePage(CodePage codePage) override { app_.gameLink().setCodePage(codePage); }
+    void startGame(const GameCommand& command) override;
 
 private:
     void perform(UiAction action);
@@ -104,6 +108,7 @@ private:
     Graph graph_;
     TeleportSlots teleport_;
     HotkeyDispatcher hotkeys_;
+    GameStarter starter_;
     PageId shownPage_ = PageId::CarType;
     // The patch-state mirror of a tick switches boxes to what the game has already: no note for that.
     bool ticking_ = false;
