@@ -103,7 +103,7 @@ std::string asSentence(std::string text) {
 
 Application::Application(std::unique_ptr<ProcessList> processes, Prompter& prompter, Scheduler& scheduler,
                          QuickSaveFolders folders, std::unique_ptr<GameWindows> windows,
-                         std::filesystem::path freezeCarFile)
+                         std::filesystem::path freezeCarFile, std::unique_ptr<ProcessLauncher> launcher)
     : processes_(std::move(processes)),
       prompter_(prompter),
       app_(*processes_),
@@ -120,11 +120,13 @@ Application::Application(std::unique_ptr<ProcessList> processes, Prompter& promp
       maintenance_(app_, fields_.tweaks, syncing_, noting_, prompter_, freezeCode_,
                    [this] { return app_.gameLink().attachment(); }),
       vtec_(app_, fields_.tweaks, [this] { return app_.gameLink().attachment(); }),
-      files_(prompter_, std::move(folders)),
+      files_(prompter_, folders),
       graph_(app_, fields_.graph, fields_.engine.seRedline, fields_.tweaks.cFreezeCar, clock_, scheduler_,
              [this](const std::string& text) { noting_.showGameMessage(text); }),
       teleport_(app_, noting_),
-      hotkeys_(app_, noting_, maintenance_, fields_.tweaks.cFreezeTyres, teleport_) {
+      hotkeys_(app_, noting_, maintenance_, fields_.tweaks.cFreezeTyres, teleport_),
+      starter_(app_.gameLink(), folders.dataFolder.empty() ? std::filesystem::path() : folders.dataFolder / kGameLogFileName,
+               std::move(launcher)) {
     files_.applyReleaseFileTypes({});
     pages_.carTypes.loadCarTypeDefaults();
     graph_.startUp();
@@ -204,6 +206,19 @@ void Application::supervisorTick() {
     app_.supervisorTick();
     ticking_ = false;
     sinceWork_.restart();
+    if (const auto ended = starter_.commandEndedWithoutGame()) {
+        commandEnded_ = ended;
+        post({commandEndedText(*ended, starter_.logFile()), NoteKind::Failed});
+    }
+}
+
+void Application::startGame(const GameCommand& command) {
+    const GameStart start = starter_.start(command);
+    if (!start.pid) {
+        prompter_.showMessage(MessageKind::Error, start.error);
+        return;
+    }
+    post({startedText(start), NoteKind::Done});
 }
 
 void Application::vtecTick() {

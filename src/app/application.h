@@ -7,8 +7,10 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/app_model.h"
+#include "app/game_starter.h"
 #include "app/status_notes.h"
 #include "app/window_model.h"
 #include "editors/editor_pages.h"
@@ -37,10 +39,10 @@ public:
     // `scheduler` runs the one-shot delays (Qt timers in the window, a run loop on the command line) and
     // must outlive the application. `windows` finds the game's window for in-game messages; none means
     // the system's own backend. `freezeCarFile` keeps the game's own bytes of the freeze-car site between
-    // runs (empty: memory only).
+    // runs (empty: memory only). `launcher` starts the game command; none means the system's own.
     Application(std::unique_ptr<ProcessList> processes, Prompter& prompter, Scheduler& scheduler,
                 QuickSaveFolders folders, std::unique_ptr<GameWindows> windows = nullptr,
-                std::filesystem::path freezeCarFile = {});
+                std::filesystem::path freezeCarFile = {}, std::unique_ptr<ProcessLauncher> launcher = nullptr);
     ~Application() override;
 
     AppModel& app() { return app_; }
@@ -56,6 +58,10 @@ public:
     HotkeyDispatcher& hotkeys() { return hotkeys_; }
     TeleportSlots& teleport() { return teleport_; }
     StatusNotes& notes() { return notes_; }
+    GameStarter& starter() { return starter_; }
+    // How the game command last started ended, when it ended before its game was found (the supervisor
+    // tick notices it); taking it clears it.
+    std::optional<EndedProcess> takeCommandEnded() { return std::exchange(commandEnded_, std::nullopt); }
     // The value-file sections of the pages, in the order of a file that holds every page when all are
     // given.
     std::vector<SectionLayout> sections(const std::vector<EditorPage>& pages);
@@ -79,6 +85,7 @@ public:
     void setDialogFolder(const std::filesystem::path& folder) override;
     CodePage codePage() const override { return app_.memory().codePage(); }
     void setCodePage(CodePage codePage) override { app_.gameLink().setCodePage(codePage); }
+    void startGame(const GameCommand& command) override;
 
 private:
     void perform(UiAction action);
@@ -111,6 +118,8 @@ private:
     Graph graph_;
     TeleportSlots teleport_;
     HotkeyDispatcher hotkeys_;
+    GameStarter starter_;
+    std::optional<EndedProcess> commandEnded_;
     PageId shownPage_ = PageId::CarType;
     // The patch-state mirror of a tick switches boxes to what the game has already: no note for that.
     bool ticking_ = false;

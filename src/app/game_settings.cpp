@@ -20,4 +20,18 @@ void writeGameCodePage(IniFile& ini, CodePage codePage) {
     ini.writeInteger(kGameSection, kCodePageKey, codePageNumber(codePage));
 }
 
+GameCommand readGameCommand(IniFile& ini) {
+    GameCommand command;
+    command.commandLine = ini.read(kGameSection, kGameCommandKey).value_or(std::string());
+    const std::string folder = ini.read(kGameSection, kGameFolderKey).value_or(std::string());
+    command.folder = std::filesystem::path(std::u8string(folder.begin(), folder.end()));
+    return command;
+}
+
+void writeGameCommand(IniFile& ini, const GameCommand& command) {
+    ini.write(kGameSection, kGameCommandKey, command.commandLine);
+    const std::u8string folder = command.folder.u8string();
+    ini.write(kGameSection, kGameFolderKey, std::string(folder.begin(), folder.end()));
+}
+
 }  // namespace gw

@@ -1,6 +1,7 @@
 // What both programs read from the settings file "gearwick.ini": the code page of the game's texts,
-// under [game] CodePage (a Windows code page number such as 1251). The window keeps the rest of the
-// file (window place, graph and VTEC preferences, dialog folder).
+// under [game] CodePage (a Windows code page number such as 1251), and the command that starts the
+// game, under [game] Command and Folder. The window keeps the rest of the file (window place, graph and
+// VTEC preferences, dialog folder).
 #pragma once
 
 #include "files/ini_file.h"
@@ -17,6 +18,17 @@ namespace gw {
 inline constexpr std::string_view kSettingsFileName = "gearwick.ini";
 inline constexpr std::string_view kGameSection = "game";
 inline constexpr std::string_view kCodePageKey = "CodePage";
+inline constexpr std::string_view kGameCommandKey = "Command";
+inline constexpr std::string_view kGameFolderKey = "Folder";
+
+// The game command: a command line as splitCommandLine reads it (on Linux typically
+// wine "C:\LFS\LFS.exe", on Windows the quoted path of LFS.exe) and the folder it starts in (empty:
+// the folder Gearwick runs in; on Windows the folder of LFS.exe).
+struct GameCommand {
+    std::string commandLine;
+    std::filesystem::path folder;
+    bool operator==(const GameCommand&) const = default;
+};
 
 // "gearwick.ini" in the user's settings folder; nothing is created.
 std::filesystem::path settingsFilePath(const EnvironmentLookup& environment);
@@ -25,5 +37,9 @@ std::filesystem::path settingsFilePath(const EnvironmentLookup& environment);
 // which case `problem` (when given) says what was found.
 std::optional<CodePage> readGameCodePage(IniFile& ini, std::string* problem = nullptr);
 void writeGameCodePage(IniFile& ini, CodePage codePage);
+
+// Missing keys read as empty.
+GameCommand readGameCommand(IniFile& ini);
+void writeGameCommand(IniFile& ini, const GameCommand& command);
 
 }  // namespace gw

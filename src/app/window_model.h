@@ -12,6 +12,7 @@
 
 #include "graph/chart_model.h"
 
+#include "app/game_settings.h"
 #include "fields/field_sets.h"
 #include "fields/lamp_field.h"
 #include "files/positions_file.h"
@@ -126,6 +127,9 @@ public:
     // The code page of every text read from or written into the game; kept in the settings file.
     virtual CodePage codePage() const = 0;
     virtual void setCodePage(CodePage codePage) = 0;
+
+    // "Start LFS": runs the game command; a note says it started, a message box why it could not.
+    virtual void startGame(const GameCommand& command) = 0;
 };
 
 }  // namespace gw

@@ -54,6 +54,7 @@ int requireGame(CommandContext& context) {
 std::optional<std::string> takeOption(std::vector<std::string>& args, std::string_view name, bool& missingValue) {
     const std::string withValue = std::string(name) + "=";
     for (auto it = args.begin(); it != args.end(); ++it) {
+        if (*it == kEndOfOptions) break;
         if (it->rfind(withValue, 0) == 0) {
             std::string value = it->substr(withValue.size());
             args.erase(it);
@@ -74,8 +75,9 @@ std::optional<std::string> takeOption(std::vector<std::string>& args, std::strin
 }
 
 bool takeFlag(std::vector<std::string>& args, std::string_view name) {
-    const auto it = std::find(args.begin(), args.end(), name);
-    if (it == args.end()) return false;
+    const auto end = std::find(args.begin(), args.end(), kEndOfOptions);
+    const auto it = std::find(args.begin(), end, name);
+    if (it == end) return false;
     args.erase(it);
     return true;
 }

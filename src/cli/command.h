@@ -36,6 +36,8 @@ struct CommandContext {
     CliPrompter& prompter;
     // The application's scheduler: a command that waits for delayed steps runs it.
     RunLoop& loop;
+    // --wait, when it was given (for a command that starts the game and so waits on its own).
+    std::optional<double> waitSeconds = std::nullopt;
 };
 
 struct CommandSpec {
@@ -50,6 +52,8 @@ struct CommandSpec {
     // True for a command that shows texts inside the game: the application looks for the game's window.
     // Every other command keeps its in-game messages to itself, as a script has no one watching the game.
     bool showsInGameMessages = false;
+    // The command starts the game itself: nothing is attached before it runs.
+    bool startsGame = false;
 };
 
 // Adds a command to the program. Define one at namespace scope in the command's file.
@@ -66,10 +70,13 @@ const CommandSpec* findCommand(std::string_view name);
 // opened." with the reason) and gives exit code 3 or 4.
 int requireGame(CommandContext& context);
 
-// Takes "--name VALUE" (or "--name=VALUE") out of `args`. Nothing when absent; `missingValue` is set when
+// Options end here; what follows belongs to a command that the command runs ("launch -- wine x.exe").
+inline constexpr std::string_view kEndOfOptions = "--";
+
+// Takes "--name VALUE" (or "--name=VALUE") out of `args`, before "--" only. Nothing when absent; `missingValue` is set when
 // the option is there without a value.
 std::optional<std::string> takeOption(std::vector<std::string>& args, std::string_view name, bool& missingValue);
-// Takes the flag "--name" out of `args`; true when it was there.
+// Takes the flag "--name" out of `args`, before "--" only; true when it was there.
 bool takeFlag(std::vector<std::string>& args, std::string_view name);
 
 }  // namespace gw::cli

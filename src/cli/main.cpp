@@ -21,6 +21,7 @@ namespace {
 struct SharedOptions {
     bool help = false;
     double waitSeconds = 0;
+    bool waitGiven = false;
     std::optional<ProcessId> pid;
     std::optional<CodePage> codePage;
 };
@@ -73,6 +74,7 @@ bool takeSharedOptions(std::vector<std::string>& args, SharedOptions& options, s
             err << "gearwick-cli: --wait needs a number of seconds, not \"" << *wait << "\"\n";
             return false;
         }
+        options.waitGiven = true;
     }
     if (const auto pid = takeOption(args, "--pid", missing)) {
         ProcessId value = 0;
@@ -155,6 +157,10 @@ int run(int argc, char** argv) {
         return kExitOk;
     }
     args.erase(args.begin());
+    if (command->startsGame && options.pid) {
+        std::cerr << "gearwick-cli: " << command->name << " takes the game it starts; --pid does not go with it\n";
+        return kExitUsage;
+    }
 
     // The freeze-car site's own bytes are kept in the data folder, so a later call can unfreeze.
     const FolderResult data = dataFolder();
@@ -168,9 +174,10 @@ int run(int argc, char** argv) {
     AppModel& app = application.app();
     if (options.pid) app.gameLink().restrictTo(options.pid);
     app.gameLink().setCodePage(chooseCodePage(options, std::cerr));
-    attach(application, options.waitSeconds);
+    if (!command->startsGame) attach(application, options.waitSeconds);
 
     CommandContext context{application, app, std::move(args), std::cout, std::cerr, prompter, loop};
+    if (options.waitGiven) context.waitSeconds = options.waitSeconds;
     return command->run(context);
 }
 

@@ -5,7 +5,9 @@ namespace gw {
 GameLink::GameLink(ProcessList& processes) : processes_(processes) {}
 
 bool GameLink::discover() {
-    if (attached_ && (!only_ || *only_ == attached_->pid()) && attached_->stillRunningAs(kGameExecutable)) {
+    const bool keep = attached_ && (!only_ || *only_ == attached_->pid()) &&
+                      attached_->stillRunningAs(kGameExecutable) && !startedGameAppeared();
+    if (keep) {
         if (!attached_->memory()) {
             attached_->reopenMemory();
             handle_ = attached_->handle();
@@ -15,25 +17,48 @@ bool GameLink::discover() {
         running_ = true;
         return true;
     }
-    // The attached game has gone: its handle is closed before anything else is opened, so at most one is
-    // ever held.
+    // The attached game has gone (or gives way to a started one): its handle is closed before anything
+    // else is opened, so at most one is ever held.
     release();
-    std::optional<ProcessEntry> found = search();
-    auto attached = found ? processes_.attach(*found) : nullptr;
+    std::optional<Candidate> found = search();
+    auto attached = found ? processes_.attach(found->entry) : nullptr;
     running_ = attached != nullptr;
-    if (attached) take(std::move(attached));
+    if (attached) take(std::move(attached), found->started);
     return running_;
 }
 
-std::optional<ProcessEntry> GameLink::search() {
-    if (!only_) return processes_.findFirst(kGameExecutable);
-    auto entry = processes_.find(*only_);
-    if (entry && processNameMatches(*entry, kGameExecutable)) return entry;
-    return std::nullopt;
+bool GameLink::startedGameAppeared() {
+    if (attachedIsStarted_ || only_ || !startedCommand_) return false;
+    // One probe while the command runs; the walk only for as long as it may still bring the game up.
+    if (!processes_.find(*startedCommand_)) {
+        startedCommand_.reset();
+        return false;
+    }
+    const ProcessId self = processes_.self();
+    for (const ProcessEntry& entry : processes_.findAll(kGameExecutable))
+        if (processes_.descendsFrom(entry.pid, self)) return true;
+    return false;
 }
 
-void GameLink::take(std::unique_ptr<AttachedProcess> attached) {
+std::optional<GameLink::Candidate> GameLink::search() {
+    if (only_) {
+        auto entry = processes_.find(*only_);
+        if (entry && processNameMatches(*entry, kGameExecutable))
+            return Candidate{*entry, processes_.descendsFrom(entry->pid, processes_.self())};
+        return std::nullopt;
+    }
+    const std::vector<ProcessEntry> found = processes_.findAll(kGameExecutable);
+    if (found.empty()) return std::nullopt;
+    // A second game or a stand-in left running must not take the place of the game the program started.
+    const ProcessId self = processes_.self();
+    for (const ProcessEntry& entry : found)
+        if (processes_.descendsFrom(entry.pid, self)) return Candidate{entry, true};
+    return Candidate{found.front(), false};
+}
+
+void GameLink::take(std::unique_ptr<AttachedProcess> attached, bool started) {
     attached_ = std::move(attached);
+    attachedIsStarted_ = started;
     pid_ = attached_->pid();
     handle_ = attached_->handle();
     openFailure_ = attached_->openFailure();
@@ -44,6 +69,7 @@ void GameLink::take(std::unique_ptr<AttachedProcess> attached) {
 void GameLink::release() {
     memory_.attach(nullptr);
     attached_.reset();
+    attachedIsStarted_ = false;
 }
 
 std::string GameLink::hint() const {

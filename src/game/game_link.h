@@ -22,9 +22,10 @@ public:
     explicit GameLink(ProcessList& processes);
 
     // Finds the game and sets the running flag. While the attached process still runs as the game it is
-    // kept (and its memory opened again if that failed before); otherwise the first process named
-    // lfs.exe is attached, after the handle of the old one has been closed. A failed discovery keeps the
-    // process id and handle values for the status hint.
+    // kept (and its memory opened again if that failed before); otherwise a process named lfs.exe is
+    // attached, after the handle of the old one has been closed: one that this program started (its
+    // descendant) before any other, else the first. A failed discovery keeps the process id and handle
+    // values for the status hint.
     bool discover();
 
     bool running() const { return running_; }
@@ -50,15 +51,29 @@ public:
     // that must pick one of two); nothing lifts the restriction.
     void restrictTo(std::optional<ProcessId> pid) { only_ = pid; }
 
+    // The program has started a command that brings up the game (`pid` is the command's own process).
+    // While that process runs and the attached game is not one the program started, each discovery
+    // walks the process list for one that is and moves over to it. Nothing stops the watch.
+    void watchStartedCommand(std::optional<ProcessId> pid) { startedCommand_ = pid; }
+    // The attached game descends from this program's process: the program started it.
+    bool attachedIsStarted() const { return running_ && attachedIsStarted_; }
+
 private:
-    std::optional<ProcessEntry> search();
-    void take(std::unique_ptr<AttachedProcess> attached);
+    struct Candidate {
+        ProcessEntry entry;
+        bool started = false;
+    };
+    std::optional<Candidate> search();
+    bool startedGameAppeared();
+    void take(std::unique_ptr<AttachedProcess> attached, bool started);
     void release();
 
     ProcessList& processes_;
     std::unique_ptr<AttachedProcess> attached_;
     GameMemory memory_;
     std::optional<ProcessId> only_;
+    std::optional<ProcessId> startedCommand_;
+    bool attachedIsStarted_ = false;
     bool running_ = false;
     ProcessId pid_ = 0;
     std::int64_t handle_ = 0;

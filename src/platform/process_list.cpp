@@ -29,4 +29,18 @@ bool processNameMatches(const ProcessEntry& entry, std::string_view executable) 
     return processNameMatches(entry.name, entry.argv0, executable);
 }
 
+bool ProcessList::descendsFrom(ProcessId pid, ProcessId ancestor) {
+    if (ancestor == 0) return false;
+    // The bound stops a parent loop, which a list read while processes come and go could show.
+    constexpr int kDeepestTree = 256;
+    ProcessId current = pid;
+    for (int depth = 0; depth < kDeepestTree && current != 0; ++depth) {
+        const auto entry = find(current);
+        if (!entry || entry->parent == current) return false;
+        if (entry->parent == ancestor) return true;
+        current = entry->parent;
+    }
+    return false;
+}
+
 }  // namespace gw

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gw {
 
@@ -21,6 +22,8 @@ struct ProcessEntry {
     // The first word of the command line as the process was started; a game under Wine shows its Windows
     // path here ("C:\LFS\LFS.exe"). Empty when unknown.
     std::string argv0;
+    // The process that started it; 0 when unknown or when it has none.
+    ProcessId parent = 0;
 };
 
 // True when `executable` names the process, ignoring the letter case of a to z: its short name, the last
@@ -55,11 +58,20 @@ public:
 
     // Walks every process in the platform's order and gives the first one named `executable`.
     virtual std::optional<ProcessEntry> findFirst(std::string_view executable) = 0;
+    // Every live process named `executable`, in the platform's order.
+    virtual std::vector<ProcessEntry> findAll(std::string_view executable) = 0;
     // The names of one process; nothing when no live process has that id.
     virtual std::optional<ProcessEntry> find(ProcessId pid) = 0;
     // Attaches to the process and opens its memory for reading and writing, nothing more. Null when the
     // process has ended meanwhile; an attachment whose memory could not be opened says why.
     virtual std::unique_ptr<AttachedProcess> attach(const ProcessEntry& entry) = 0;
+
+    // The program's own process; 0 when there is none to speak of (a scripted list).
+    virtual ProcessId self() const = 0;
+    // Whether `pid` was started by `ancestor`, or by a process that `ancestor` started, and so on. The
+    // game a program started itself is such a process (under Yama's ptrace scope 1 the only kind whose
+    // memory it may open).
+    virtual bool descendsFrom(ProcessId pid, ProcessId ancestor);
 };
 
 // The process list of the operating system the program runs on.

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QMessageBox>
 #include <QUrl>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include "ui/engine_page.h"
 #include "ui/on_track_page.h"
 #include "ui/field_widgets.h"
+#include "ui/game_command_dialog.h"
 #include "ui/status_bar.h"
 #include "ui/window_settings.h"
 
@@ -62,6 +64,7 @@ MainWindow::MainWindow(WindowModel& model, std::filesystem::path settingsFile, Q
     if (!settingsFile.empty()) settings_ = std::make_unique<WindowSettings>(std::move(settingsFile));
     // Before the pages exist, so the first page shows the stored choice and the first tick reads with it.
     if (settings_) model_.setCodePage(settings_->gameCodePage());
+    if (settings_) gameCommand_ = settings_->gameCommand();
     setObjectName(QStringLiteral("AMain"));
     setWindowTitle(windowCaption());
     setFont(windowFont());
@@ -134,6 +137,8 @@ void MainWindow::connectWidgets() {
     connect(tTimer_, &QTimer::timeout, this, &MainWindow::supervisorTick);
     connect(tVTEC_, &QTimer::timeout, this, [this] { model_.vtecTick(); });
     connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
+    connect(statusBar_, &GameStatusBar::startGameRequested, this, &MainWindow::startGame);
+    connect(statusBar_, &GameStatusBar::gameCommandRequested, this, [this] { editGameCommand(); });
     // `FormActivate`: coming back to the program from another one refreshes the page shown. A
     // dialog of the program itself closing is no return, or a message box raised by the refresh
     // would bring itself back for ever.
@@ -191,6 +196,27 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::refreshStatus() { statusBar_->showStatus(model_.status()); }
+
+void MainWindow::startGame() {
+    if (gameCommand_.commandLine.find_first_not_of(" \t") == std::string::npos &&
+        (!editGameCommand() || gameCommand_.commandLine.empty()))
+        return;
+    model_.startGame(gameCommand_);
+    refreshStatus();
+}
+
+bool MainWindow::editGameCommand() {
+    GameCommandDialog dialog(gameCommand_, this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    gameCommand_ = dialog.command();
+    // Kept at once: the command is worth having even if the program does not end in good order.
+    if (settings_ && !settings_->setGameCommand(gameCommand_)) {
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             QStringLiteral("The game command could not be saved to %1; it holds until Gearwick ends.")
+                                 .arg(QString::fromStdString(settings_->file().string())));
+    }
+    return true;
+}
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);

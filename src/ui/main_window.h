@@ -45,6 +45,12 @@ public:
     void showUpdateNotice(const QString& homepage);
     QLabel* updateLabel() const { return lUpdate_; }
 
+    // "Start LFS": the game command, asked for first when none is set.
+    void startGame();
+    // "Game command...": the dialog; true when the user confirmed it.
+    bool editGameCommand();
+    const GameCommand& gameCommand() const { return gameCommand_; }
+
 Q_SIGNALS:
     // The window is closing; its settings are saved by now.
     void closing();
@@ -71,6 +77,7 @@ private:
     QTimer* tVTEC_ = nullptr;
     QLabel* lUpdate_ = nullptr;
     QString homepage_;
+    GameCommand gameCommand_;
     bool shownBefore_ = false;
     bool settingsSaved_ = false;
     ScopedObserver vtecObserver_;

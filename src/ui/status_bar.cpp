@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -58,6 +60,32 @@ GameStatusBar::GameStatusBar(QWidget* parent) : QStatusBar(parent) {
     note_->hide();
     panels_[2]->installEventFilter(this);
     panels_[5]->installEventFilter(this);
+
+    startButton_ = new QToolButton(this);
+    startButton_->setObjectName(QStringLiteral("sbStartLFS"));
+    startButton_->setText(QStringLiteral("Start LFS"));
+    startButton_->setToolTip(QStringLiteral("Start the game with the game command (right-click to set it). A game "
+                                            "that Gearwick starts opens without sysctl or setcap on Linux."));
+    startButton_->setAutoRaise(false);
+    startButton_->hide();
+    connect(startButton_, &QToolButton::clicked, this, &GameStatusBar::startGameRequested);
+    for (QWidget* widget : {static_cast<QWidget*>(panels_[0]), static_cast<QWidget*>(panels_[1]),
+                            static_cast<QWidget*>(lamp_), static_cast<QWidget*>(startButton_)}) {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget, &QWidget::customContextMenuRequested, this,
+                [this, widget](const QPoint& position) { showGameMenu(widget, position); });
+    }
+}
+
+void GameStatusBar::showGameMenu(QWidget* source, const QPoint& position) {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("GameMenu"));
+    QAction* start = menu.addAction(QStringLiteral("Start LFS"));
+    start->setEnabled(!running_);
+    connect(start, &QAction::triggered, this, &GameStatusBar::startGameRequested);
+    QAction* command = menu.addAction(QStringLiteral("Game command..."));
+    connect(command, &QAction::triggered, this, &GameStatusBar::gameCommandRequested);
+    menu.exec(source->mapToGlobal(position));
 }
 
 void GameStatusBar::showStatus(const StatusTexts& status) {
@@ -70,6 +98,9 @@ void GameStatusBar::showStatus(const StatusTexts& status) {
     fitGameState();
     const QString hint = toQt(status.hint);
     if (toolTip() != hint) setToolTip(hint);
+
+    running_ = status.running;
+    startButton_->setVisible(!status.running);
 
     noteText_ = toQt(status.note);
     note_->setToolTip(noteText_);
@@ -101,6 +132,11 @@ bool GameStatusBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void GameStatusBar::placeNote() {
+    // The button sits in the driver's panel, which has nothing to show while no game runs.
+    const QRect driver = panels_[2]->geometry();
+    const int buttonWidth = std::min(startButton_->sizeHint().width() + 8, driver.width() - 4);
+    startButton_->setGeometry(driver.left() + 2, driver.top() + 1, buttonWidth, std::max(driver.height() - 2, 0));
+
     const QRect area = panels_[2]->geometry().united(panels_[5]->geometry());
     note_->setGeometry(area);
     // Cut at the end rather than lose the start, which says what happened.

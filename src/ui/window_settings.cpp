@@ -48,6 +48,13 @@ std::filesystem::path WindowSettings::dialogFolder() {
 
 CodePage WindowSettings::gameCodePage() { return readGameCodePage(ini_).value_or(kDefaultCodePage); }
 
+GameCommand WindowSettings::gameCommand() { return readGameCommand(ini_); }
+
+bool WindowSettings::setGameCommand(const GameCommand& command) {
+    writeGameCommand(ini_, command);
+    return !ini_.save().has_value();
+}
+
 void WindowSettings::restoreFields(FieldSets& fields) {
     for (std::string_view name : kStoredFields) {
         Field* field = fields.find(name);

@@ -29,6 +29,11 @@ public:
     // missing or unreadable.
     CodePage gameCodePage();
 
+    // The command of "Start LFS" under [game] Command and Folder; empty when none was set.
+    GameCommand gameCommand();
+    // Stores it and writes the file at once; false when the file could not be written.
+    bool setGameCommand(const GameCommand& command);
+
     // The stored field values into the fields; check boxes run their click actions as a user's
     // click would. Keys that are missing or unreadable leave their field alone.
     void restoreFields(FieldSets& fields);

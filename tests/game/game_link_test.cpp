@@ -137,5 +137,78 @@ TEST_F(GameLinkTest, ARestrictionToOneProcessIgnoresEveryOtherGame) {
     EXPECT_FALSE(link.discover());
 }
 
+// Gearwick is process 1000; the game it started runs under a Wine loader it started (1001 → 1002).
+class StartedGameTest : public GameLinkTest {
+protected:
+    void SetUp() override {
+        processes.setSelf(kSelf);
+        processes.start(kSelf, "gearwick");
+    }
+    void startOwnGame() {
+        processes.start(kCommand, "wine").parent = kSelf;
+        processes.start(kOwnGame, "wine64-preload", R"(C:\LFS\LFS.exe)").parent = kCommand;
+    }
+    static constexpr ProcessId kSelf = 1000;
+    static constexpr ProcessId kCommand = 1001;
+    static constexpr ProcessId kOwnGame = 1002;
+};
+
+TEST_F(StartedGameTest, AGameTheProgramStartedWinsOverEveryOtherOne) {
+    processes.start(40, "lfs.exe");  // a stand-in left running, earlier in the list
+    processes.start(41, "lfs.exe").parent = 40;
+    startOwnGame();
+    ASSERT_TRUE(link.discover());
+    EXPECT_EQ(link.pid(), kOwnGame);
+    EXPECT_TRUE(link.attachedIsStarted());
+
+    // Without one of its own the program takes the first game, as it always did.
+    processes.end(kOwnGame);
+    ASSERT_TRUE(link.discover());
+    EXPECT_EQ(link.pid(), 40U);
+    EXPECT_FALSE(link.attachedIsStarted());
+}
+
+TEST_F(StartedGameTest, AWatchedCommandTakesTheProgramOverToItsGameOnceItAppears) {
+    processes.start(40, "lfs.exe");
+    ASSERT_TRUE(link.discover());
+    ASSERT_EQ(link.pid(), 40U);
+
+    processes.start(kCommand, "wine").parent = kSelf;
+    link.watchStartedCommand(kCommand);
+    ASSERT_TRUE(link.discover());  // the command runs, its game is not there yet
+    EXPECT_EQ(link.pid(), 40U);
+    EXPECT_EQ(link.attachment(), 1U);
+
+    processes.start(kOwnGame, "lfs.exe").parent = kCommand;
+    ASSERT_TRUE(link.discover());
+    EXPECT_EQ(link.pid(), kOwnGame);
+    EXPECT_TRUE(link.attachedIsStarted());
+    EXPECT_EQ(link.attachment(), 2U);
+    EXPECT_EQ(processes.mostHandlesOpenAtOnce(), 1);
+
+    // Attached to its own game, the program walks the list no more.
+    const int walks = processes.fullWalks();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(link.discover());
+    EXPECT_EQ(processes.fullWalks(), walks);
+}
+
+TEST_F(StartedGameTest, WithoutAWatchedCommandAnAttachedGameIsKeptAndProbedOnly) {
+    processes.start(40, "lfs.exe");
+    ASSERT_TRUE(link.discover());
+    // A game of the program's that appears on its own (not through a watched command) waits its turn.
+    startOwnGame();
+    ASSERT_TRUE(link.discover());
+    EXPECT_EQ(link.pid(), 40U);
+    EXPECT_EQ(processes.fullWalks(), 1);
+
+    // A watched command that has ended costs one probe, then nothing.
+    link.watchStartedCommand(kCommand);
+    processes.end(kCommand);
+    processes.end(kOwnGame);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(link.discover());
+    EXPECT_EQ(link.pid(), 40U);
+    EXPECT_EQ(processes.fullWalks(), 1);
+}
+
 }  // namespace
 }  // namespace gw

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "files/temp_folder.h"
 #include "ui/field_widgets.h"
+#include "ui/game_command_dialog.h"
 #include "ui/main_window.h"
 #include "ui/status_bar.h"
 #include "ui/ui_test_support.h"
@@ -175,6 +180,46 @@ TEST_F(MainWindowTest, VtecTimerRunsExactlyWhileItsBoxIsChecked) {
     EXPECT_EQ(timer->interval(), 10);
     model.fields().tweaks.cVTEC.setChecked(false);
     EXPECT_FALSE(timer->isActive());
+}
+
+TEST(StartLfs, TheButtonShowsWhileNoGameRunsAndStartsTheStoredCommand) {
+    application();
+    TempFolder folder;
+    writeText(folder / "gearwick.ini", "[game]\r\nCommand=wine \"C:\\Program Files\\LFS\\LFS.exe\"\r\nFolder=/games/lfs\r\n");
+    FakeWindowModel model;
+    MainWindow window(model, folder / "gearwick.ini");
+    QToolButton* button = window.gameStatusBar()->startButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Start LFS");
+    EXPECT_EQ(button->objectName(), "sbStartLFS");
+
+    model.status_.running = false;
+    window.supervisorTick();
+    EXPECT_TRUE(button->isVisibleTo(&window));
+    button->click();
+    ASSERT_EQ(model.started.size(), 1U);
+    EXPECT_EQ(model.started[0], (GameCommand{"wine \"C:\\Program Files\\LFS\\LFS.exe\"", "/games/lfs"}));
+
+    model.status_.running = true;
+    window.supervisorTick();
+    EXPECT_FALSE(button->isVisibleTo(&window));
+}
+
+TEST(StartLfs, TheDialogTakesOnlyACommandThatSplitsIntoWords) {
+    application();
+    GameCommandDialog dialog({"wine x.exe", "/games"}, nullptr);
+    EXPECT_EQ(dialog.commandEdit()->text(), "wine x.exe");
+    dialog.commandEdit()->setText("wine \"C:\\LFS\\LFS.exe");
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.problem()->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.problem()->text(), "the command has a \" without its closing \".");
+
+    dialog.commandEdit()->setText(" wine \"C:\\LFS\\LFS.exe\" ");
+    dialog.folderEdit()->setText("/home/u/LFS");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.command(), (GameCommand{"wine \"C:\\LFS\\LFS.exe\"", "/home/u/LFS"}));
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ public:
     void setDialogFolder(const std::filesystem::path& path) override { folder = path; }
     CodePage codePage() const override { return textCodePage; }
     void setCodePage(CodePage codePage) override { textCodePage = codePage; }
+    void startGame(const GameCommand& command) override { started.push_back(command); }
 
     StatusTexts status_;
     std::function<void()> noteListener;
@@ -55,6 +56,7 @@ public:
     std::optional<std::pair<std::filesystem::path, ChartImageFormat>> imageToWrite;
     bool imageWritten = false;
     std::vector<std::string> keyUps;
+    std::vector<GameCommand> started;
 
 private:
     FieldSets fields_;

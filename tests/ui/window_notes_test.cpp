@@ -191,5 +191,29 @@ TEST_F(WindowNotesTest, TheWindowShowsTheNoteOfAClickedButtonAtOnce) {
     EXPECT_EQ(window.gameStatusBar()->panel(1)->text(), "LFS 7D is running.");
 }
 
+TEST_F(WindowNotesTest, StartingTheGameTellsWhereItsOutputGoesOrWhyItCouldNotStart) {
+    model->startGame({"gw-no-such-game-command", {}});
+    ASSERT_EQ(prompter.messages().size(), 1U);
+    EXPECT_EQ(prompter.messages()[0].messageKind, MessageKind::Error);
+    EXPECT_EQ(prompter.messages()[0].text,
+              "LFS could not be started: there is no program \"gw-no-such-game-command\" on the PATH.");
+    model->startGame({"wine \"C:\\LFS", {}});
+    EXPECT_EQ(prompter.messages().back().text,
+              "LFS could not be started: the command has a \" without its closing \".");
+
+    // A command that ends before any game of its own was found says so; its output is in the log.
+    const std::string log = (folder / "game.log").string();
+    model->startGame({"printf 'no game here'", {}});
+    EXPECT_EQ(prompter.messages().size(), 2U);
+    EXPECT_EQ(note(), "LFS is starting: printf \"no game here\". Its output goes to " + log + ".");
+    for (int i = 0; i < 200 && note().rfind("The game command", 0) != 0; ++i) {
+        QTest::qWait(20);
+        model->supervisorTick();
+    }
+    EXPECT_EQ(note(), "The game command ended (exit code 0) before LFS was found. Its output is in " + log + ".");
+    EXPECT_TRUE(model->status().noteIsFailure);
+    EXPECT_NE(readText(folder / "game.log").find("\n\nno game here"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace gw::test

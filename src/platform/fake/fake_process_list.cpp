@@ -77,14 +77,23 @@ FakeProcessList::Process* FakeProcessList::process(ProcessId pid) {
 std::optional<ProcessEntry> FakeProcessList::findFirst(std::string_view executable) {
     ++fullWalks_;
     for (const Process& p : processes_)
-        if (p.alive && processNameMatches(p.name, p.argv0, executable)) return ProcessEntry{p.pid, p.name, p.argv0};
+        if (p.alive && processNameMatches(p.name, p.argv0, executable))
+            return ProcessEntry{p.pid, p.name, p.argv0, p.parent};
     return std::nullopt;
+}
+
+std::vector<ProcessEntry> FakeProcessList::findAll(std::string_view executable) {
+    ++fullWalks_;
+    std::vector<ProcessEntry> found;
+    for (const Process& p : processes_)
+        if (p.alive && processNameMatches(p.name, p.argv0, executable)) found.push_back({p.pid, p.name, p.argv0, p.parent});
+    return found;
 }
 
 std::optional<ProcessEntry> FakeProcessList::find(ProcessId pid) {
     const Process* p = process(pid);
     if (p == nullptr || !p->alive) return std::nullopt;
-    return ProcessEntry{p->pid, p->name, p->argv0};
+    return ProcessEntry{p->pid, p->name, p->argv0, p->parent};
 }
 
 std::unique_ptr<AttachedProcess> FakeProcessList::attach(const ProcessEntry& entry) {

@@ -24,6 +24,7 @@ public:
         // Tells apart two runs that share an id.
         std::uint64_t run = 0;
         bool alive = true;
+        ProcessId parent = 0;
     };
 
     // Starts a process; a live one with the same id is replaced, as if it ended and the id was reused.
@@ -33,8 +34,12 @@ public:
     Process* process(ProcessId pid);
 
     std::optional<ProcessEntry> findFirst(std::string_view executable) override;
+    std::vector<ProcessEntry> findAll(std::string_view executable) override;
     std::optional<ProcessEntry> find(ProcessId pid) override;
     std::unique_ptr<AttachedProcess> attach(const ProcessEntry& entry) override;
+    ProcessId self() const override { return self_; }
+    // The process that plays the program itself; 0 (the start value) for none.
+    void setSelf(ProcessId pid) { self_ = pid; }
 
     int fullWalks() const { return fullWalks_; }
     int probes() const { return probes_; }
@@ -53,6 +58,7 @@ private:
     int probes_ = 0;
     int openHandles_ = 0;
     int mostHandles_ = 0;
+    ProcessId self_ = 0;
 };
 
 }  // namespace gw

@@ -22,6 +22,14 @@ std::string describeOpenFailure(const OpenFailureFacts& facts) {
     else
         why = "permission denied.";
     const std::string program = facts.program.empty() ? "PROGRAM" : facts.program;
+    // Under scope 1 a process may open the memory of its own descendants: a game that Gearwick starts
+    // needs no change to the system. Scope 2 and 3, and a game of another user, leave only the wider ways.
+    if (facts.ptraceScope == 1 && !facts.otherUser)
+        return head + why +
+               " To fix it, start LFS from Gearwick, or allow tracing: sudo sysctl kernel.yama.ptrace_scope=0, or "
+               "sudo setcap cap_sys_ptrace=ep " +
+               program + ". Gearwick starts LFS with \"Start LFS\" in its status bar, or with gearwick-cli launch -- "
+               "COMMAND.";
     return head + why +
            " To fix it, run the program as the game's user with ptrace allowed "
            "(sudo sysctl kernel.yama.ptrace_scope=0), or give it the cap_sys_ptrace capability "

@@ -160,6 +160,8 @@ std::optional<ProcStat> parseProcStat(std::string_view text) {
         const std::string_view value = rest.substr(0, end);
         ++field;
         if (field == 3) stat.state = value.empty() ? '?' : value.front();
+        if (field == 4 && std::from_chars(value.data(), value.data() + value.size(), stat.parent).ec != std::errc())
+            return std::nullopt;
         if (field == 22) {
             if (std::from_chars(value.data(), value.data() + value.size(), stat.startTime).ec != std::errc())
                 return std::nullopt;
@@ -173,10 +175,10 @@ std::optional<ProcStat> parseProcStat(std::string_view text) {
 
 ProcfsProcessList::ProcfsProcessList(std::string procRoot) : procRoot_(std::move(procRoot)) {}
 
-std::optional<ProcessEntry> ProcfsProcessList::findFirst(std::string_view executable) {
+template <typename Take>
+void ProcfsProcessList::walk(std::string_view executable, Take take) {
     DIR* dir = ::opendir(procRoot_.c_str());
-    if (dir == nullptr) return std::nullopt;
-    std::optional<ProcessEntry> found;
+    if (dir == nullptr) return;
     while (const dirent* item = ::readdir(dir)) {
         const auto pid = parsePid(item->d_name);
         if (!pid) continue;
@@ -192,10 +194,27 @@ std::optional<ProcessEntry> ProcfsProcessList::findFirst(std::string_view execut
         }
         const auto stat = readStat(folder);
         if (!stat || !isLive(*stat)) continue;
-        found = std::move(entry);
-        break;
+        entry.parent = stat->parent;
+        if (!take(std::move(entry))) break;
     }
     ::closedir(dir);
+}
+
+std::optional<ProcessEntry> ProcfsProcessList::findFirst(std::string_view executable) {
+    std::optional<ProcessEntry> found;
+    walk(executable, [&](ProcessEntry entry) {
+        found = std::move(entry);
+        return false;
+    });
+    return found;
+}
+
+std::vector<ProcessEntry> ProcfsProcessList::findAll(std::string_view executable) {
+    std::vector<ProcessEntry> found;
+    walk(executable, [&](ProcessEntry entry) {
+        found.push_back(std::move(entry));
+        return true;
+    });
     return found;
 }
 
@@ -203,8 +222,10 @@ std::optional<ProcessEntry> ProcfsProcessList::find(ProcessId pid) {
     const std::string folder = processFolder(procRoot_, pid);
     const auto stat = readStat(folder);
     if (!stat || !isLive(*stat)) return std::nullopt;
-    return ProcessEntry{pid, stat->name, readArgv0(folder)};
+    return ProcessEntry{pid, stat->name, readArgv0(folder), stat->parent};
 }
+
+ProcessId ProcfsProcessList::self() const { return static_cast<ProcessId>(::getpid()); }
 
 std::unique_ptr<AttachedProcess> ProcfsProcessList::attach(const ProcessEntry& entry) {
     const auto stat = readStat(processFolder(procRoot_, entry.pid));

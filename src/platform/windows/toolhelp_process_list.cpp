@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include <functional>
+#include <unordered_map>
 
 namespace gw::win {
 namespace {
@@ -53,7 +54,8 @@ bool walkProcesses(const std::function<bool(const PROCESSENTRY32W&)>& visit) {
 }
 
 ProcessEntry entryOf(const PROCESSENTRY32W& item) {
-    return ProcessEntry{static_cast<ProcessId>(item.th32ProcessID), narrow(item.szExeFile), {}};
+    return ProcessEntry{static_cast<ProcessId>(item.th32ProcessID), narrow(item.szExeFile), {},
+                        static_cast<ProcessId>(item.th32ParentProcessID)};
 }
 
 bool hasEnded(HANDLE process) { return WaitForSingleObject(process, 0) != WAIT_TIMEOUT; }
@@ -147,6 +149,37 @@ std::optional<ProcessEntry> ToolhelpProcessList::findFirst(std::string_view exec
         return false;
     });
     return found;
+}
+
+std::vector<ProcessEntry> ToolhelpProcessList::findAll(std::string_view executable) {
+    std::vector<ProcessEntry> found;
+    walkProcesses([&](const PROCESSENTRY32W& item) {
+        ProcessEntry entry = entryOf(item);
+        if (processNameMatches(entry, executable)) found.push_back(std::move(entry));
+        return true;
+    });
+    return found;
+}
+
+ProcessId ToolhelpProcessList::self() const { return static_cast<ProcessId>(GetCurrentProcessId()); }
+
+bool ToolhelpProcessList::descendsFrom(ProcessId pid, ProcessId ancestor) {
+    if (ancestor == 0) return false;
+    std::unordered_map<ProcessId, ProcessId> parents;
+    walkProcesses([&](const PROCESSENTRY32W& item) {
+        parents.emplace(static_cast<ProcessId>(item.th32ProcessID), static_cast<ProcessId>(item.th32ParentProcessID));
+        return true;
+    });
+    // Windows keeps the id of a parent that has ended, and may give it to a new process: the walk stops
+    // at a parent that is gone, and the bound stops a loop such a reuse can make.
+    ProcessId current = pid;
+    for (std::size_t depth = 0; depth <= parents.size() && current != 0; ++depth) {
+        const auto it = parents.find(current);
+        if (it == parents.end() || it->second == current) return false;
+        if (it->second == ancestor) return true;
+        current = it->second;
+    }
+    return false;
 }
 
 std::optional<ProcessEntry> ToolhelpProcessList::find(ProcessId pid) {

@@ -1,0 +1,106 @@
+#include "app/game_starter.h"
+
+#include "platform/command_line.h"
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+
+namespace gw {
+namespace {
+
+std::string displayedPath(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string timeOfDay() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// The first lines of the log say what ran where, so a log read later explains itself.
+bool writeLogHeader(const std::filesystem::path& log, const std::vector<std::string>& words,
+                    const std::filesystem::path& folder) {
+    std::ofstream out(log, std::ios::binary | std::ios::trunc);
+    out << "Gearwick started the game command at " << timeOfDay() << ":\n" << joinCommandLine(words) << '\n';
+    if (!folder.empty()) out << "in the folder " << displayedPath(folder) << '\n';
+    out << '\n';
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+GameStarter::GameStarter(GameLink& link, std::filesystem::path logFile, std::unique_ptr<ProcessLauncher> launcher)
+    : link_(link), logFile_(std::move(logFile)), launcher_(launcher ? std::move(launcher) : makeSystemLauncher()) {}
+
+GameStart GameStarter::start(const std::vector<std::string>& words, const std::filesystem::path& folder) {
+    GameStart start;
+    start.words = words;
+    if (words.empty() || words.front().empty()) {
+        start.error = "There is no game command to start.";
+        return start;
+    }
+    start.log = logFile_;
+    if (!start.log.empty() && !writeLogHeader(start.log, words, folder)) {
+        // The game matters more than its output: it starts all the same, and the user is told.
+        start.logProblem = "cannot write " + displayedPath(start.log);
+        start.log.clear();
+    }
+    const LaunchResult launched = launcher_->launch({words, folder, start.log});
+    if (!launched.pid) {
+        start.error = "LFS could not be started: " + launched.error;
+        return start;
+    }
+    start.pid = launched.pid;
+    command_ = launched.pid;
+    gameFound_ = false;
+    link_.watchStartedCommand(launched.pid);
+    return start;
+}
+
+GameStart GameStarter::start(const GameCommand& command) {
+    const SplitCommand split = splitCommandLine(command.commandLine);
+    if (!split.error.empty()) {
+        GameStart start;
+        start.error = "LFS could not be started: " + split.error;
+        return start;
+    }
+    return start(split.words, command.folder);
+}
+
+std::optional<EndedProcess> GameStarter::commandEndedWithoutGame() {
+    if (link_.attachedIsStarted()) gameFound_ = true;
+    std::optional<EndedProcess> last;
+    for (EndedProcess& ended : launcher_->collectEnded()) {
+        if (!command_ || ended.pid != *command_) continue;
+        command_.reset();
+        link_.watchStartedCommand(std::nullopt);
+        if (!gameFound_) last = std::move(ended);
+    }
+    return last;
+}
+
+std::string startedText(const GameStart& start) {
+    std::string text = "LFS is starting: " + joinCommandLine(start.words) + ".";
+    if (!start.log.empty()) text += " Its output goes to " + displayedPath(start.log) + ".";
+    if (!start.logProblem.empty()) text += " Its output is not kept: " + start.logProblem + ".";
+    return text;
+}
+
+std::string commandEndedText(const EndedProcess& ended, const std::filesystem::path& log) {
+    std::string text = "The game command ended (" + ended.how + ") before LFS was found.";
+    if (!log.empty()) text += " Its output is in " + displayedPath(log) + ".";
+    return text;
+}
+
+}  // namespace gw

@@ -1,0 +1,66 @@
+// Starting the game from Gearwick: the game command runs as a process of Gearwick's own (so on Linux
+// its memory opens under Yama's ptrace scope 1 with no change to the system), its output goes to a log
+// file in the data folder, and the game link is told to take the game that command brings up over any
+// other lfs.exe. The window's "Start LFS" and gearwick-cli launch both go through it.
+#pragma once
+
+#include "app/game_settings.h"
+#include "game/game_link.h"
+#include "platform/process_launcher.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gw {
+
+inline constexpr std::string_view kGameLogFileName = "game.log";
+
+struct GameStart {
+    // The command as it was started.
+    std::vector<std::string> words;
+    // The command's process; nothing when it could not be started.
+    std::optional<ProcessId> pid;
+    // Why it could not be started, as a sentence of its own.
+    std::string error;
+    // Where its output goes; empty when it is thrown away because the log could not be written.
+    std::filesystem::path log;
+    // Why the log could not be written; empty when it could.
+    std::string logProblem;
+};
+
+class GameStarter {
+public:
+    // `logFile` is rewritten at each start; empty throws the output away. No launcher: the system's.
+    GameStarter(GameLink& link, std::filesystem::path logFile, std::unique_ptr<ProcessLauncher> launcher = nullptr);
+
+    // Starts `words` (program first) in `folder`.
+    GameStart start(const std::vector<std::string>& words, const std::filesystem::path& folder);
+    // Starts the command of the settings.
+    GameStart start(const GameCommand& command);
+
+    // Called after each discovery: the end of the command last started, once, when it ended before
+    // the game link ever had a game it started. Every process this starter started that has ended is
+    // let go of on the way.
+    std::optional<EndedProcess> commandEndedWithoutGame();
+
+    const std::filesystem::path& logFile() const { return logFile_; }
+
+private:
+    GameLink& link_;
+    std::filesystem::path logFile_;
+    std::unique_ptr<ProcessLauncher> launcher_;
+    std::optional<ProcessId> command_;
+    bool gameFound_ = false;
+};
+
+// "LFS is starting: wine C:\LFS\LFS.exe. Its output goes to /home/u/.local/share/Gearwick/game.log."
+std::string startedText(const GameStart& start);
+// "The game command ended (exit code 1) before LFS was found. Its output is in ...": for a command
+// that ended badly while no game it started was attached.
+std::string commandEndedText(const EndedProcess& ended, const std::filesystem::path& log);
+
+}  // namespace gw

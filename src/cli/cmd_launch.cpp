@@ -1,0 +1,103 @@
+// `gearwick-cli launch -- COMMAND [ARG ...]`: starts the game as a process of gearwick-cli's own, waits
+// until the game link has the game that command brought up, and prints its status as `status` does.
+#include "app/game_starter.h"
+#include "cli/command.h"
+#include "platform/data_folder.h"
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+namespace gw::cli {
+namespace {
+
+// A first start of a Wine prefix takes a while; the game itself comes up in seconds.
+constexpr double kDefaultWaitSeconds = 60;
+
+std::string secondsText(double seconds) {
+    std::string text = std::to_string(seconds);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
+int runLaunch(CommandContext& context) {
+    std::vector<std::string> words = context.args;
+    if (!words.empty() && words.front() == kEndOfOptions) {
+        words.erase(words.begin());
+    } else if (!words.empty() && words.front().rfind('-', 0) == 0) {
+        context.err << "gearwick-cli: launch has no option \"" << words.front()
+                    << "\"; the game command follows --\n";
+        return kExitUsage;
+    }
+    if (words.empty()) {
+        context.err << "gearwick-cli: launch needs the game command after --, as in: gearwick-cli launch -- wine "
+                       "C:\\LFS\\LFS.exe\n";
+        return kExitUsage;
+    }
+
+    AppModel& app = context.app;
+    GameStarter& starter = context.application.starter();
+    if (starter.logFile().empty())
+        context.err << "gearwick-cli: " << dataFolder().error << "; the game's output is not kept\n";
+    const GameStart start = starter.start(words, {});
+    if (!start.pid) {
+        context.err << "gearwick-cli: " << start.error << '\n';
+        return kExitFailed;
+    }
+    if (!start.logProblem.empty())
+        context.err << "gearwick-cli: the game's output is not kept: " << start.logProblem << '\n';
+
+    using Clock = std::chrono::steady_clock;
+    const double waitSeconds = context.waitSeconds.value_or(kDefaultWaitSeconds);
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(waitSeconds));
+    for (;;) {
+        const std::uint64_t attachment = app.gameLink().attachment();
+        context.application.supervisorTick();
+        // The on-track test of a tick discovers the game again, and may move over to the started game
+        // after the tick has read the texts of another one: only a tick that kept its game counts. An
+        // unknown release may only be a game still loading; a closed memory stays closed.
+        if (app.gameLink().attachment() == attachment && app.gameLink().attachedIsStarted() &&
+            (app.gameState() == GameState::Attached || app.gameState() == GameState::MemoryClosed))
+            break;
+        if (const auto ended = context.application.takeCommandEnded()) {
+            context.err << "gearwick-cli: " << commandEndedText(*ended, start.log) << '\n';
+            return kExitFailed;
+        }
+        if (Clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::min<Clock::duration>(kSupervisorInterval, deadline - Clock::now()));
+    }
+    if (!app.gameLink().attachedIsStarted()) {
+        context.err << "gearwick-cli: LFS did not show up within " << secondsText(waitSeconds)
+                    << " seconds of starting the command; it goes on running";
+        if (!start.log.empty()) context.err << ", its output is in " << start.log.string();
+        context.err << '\n';
+        return kExitNoGame;
+    }
+
+    const CommandSpec* status = findCommand("status");
+    CommandContext statusContext{context.application, app, {}, context.out, context.err, context.prompter,
+                                 context.loop};
+    return status != nullptr ? status->run(statusContext) : kExitOk;
+}
+
+const CommandRegistration registration{{
+    "launch",
+    "-- COMMAND [ARG ...]",
+    "Start the game with COMMAND, wait for it and show its status.",
+    "Starts COMMAND with its arguments exactly as given (no shell reads them) in the current folder,\n"
+    "as a process of gearwick-cli's own in a session of its own: it goes on running when gearwick-cli\n"
+    "ends or is killed, and on Linux its memory opens under kernel.yama.ptrace_scope 1 without sysctl\n"
+    "or setcap. Its output goes to game.log in Gearwick's data folder, never to the terminal.\n"
+    "Then waits (up to --wait SECONDS, 60 by default) for the game that COMMAND brings up, taking it\n"
+    "over any other running lfs.exe, and prints its status as `status` does, with the same exit codes.\n"
+    "Example: gearwick-cli launch -- wine C:\\LFS\\LFS.exe\n"
+    "Exits 1 when COMMAND cannot be started (with the reason) or ends before the game is found, 2 on a\n"
+    "wrong command line (--pid does not go with launch), 3 when the game did not show up in time.",
+    runLaunch,
+    true,
+}};
+
+}  // namespace
+}  // namespace gw::cli
