@@ -9,6 +9,7 @@
 #include "files/page_sections.h"
 #include "game/release.h"
 #include "graph/chart_csv.h"
+#include "graph/run_files.h"
 #include "tweaks/upkeep_tick.h"
 
 namespace gw {
@@ -355,6 +356,12 @@ void AppWindowModel::perform(UiAction action) {
         case UiAction::HowToDyno:
             prompter_.showMessage(MessageKind::Information, std::string(kHowToDynoText));
             break;
+        case UiAction::LoadRun:
+            loadRunFromFile(prompter_, files_.dialogs().folder(), graph_.runs());
+            break;
+        case UiAction::ClearRuns:
+            graph_.clearRuns();
+            break;
         case UiAction::ReadOnTrack:
             onTrack_.sbReadOTClick();
             break;
@@ -455,6 +462,13 @@ void AppWindowModel::saveChartImage(const ChartImageWriter& writeImage) {
         return;
     }
     post(savedNote(kChart, choice->path));
+}
+
+void AppWindowModel::saveRun(int number) {
+    if (const auto path = saveRunToFile(prompter_, files_.dialogs().folder(), graph_.runs(), number,
+                                        fields_.graph.cSi.checked())) {
+        post(savedNote({"Run", "the run"}, *path));
+    }
 }
 
 void AppWindowModel::converterKeyUp(std::string_view fieldName) { gw::converterKeyUp(fields_.demoWheels, fieldName); }
