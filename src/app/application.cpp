@@ -9,6 +9,7 @@
 #include "files/page_sections.h"
 #include "game/release.h"
 #include "graph/chart_csv.h"
+#include "graph/run_files.h"
 #include "tweaks/upkeep_tick.h"
 
 namespace gw {
@@ -367,6 +368,12 @@ void Application::perform(UiAction action) {
         case UiAction::HowToDyno:
             prompter_.showMessage(MessageKind::Information, std::string(kHowToDynoText));
             break;
+        case UiAction::LoadRun:
+            loadRunFromFile(prompter_, files_.dialogs().folder(), graph_.runs());
+            break;
+        case UiAction::ClearRuns:
+            graph_.clearRuns();
+            break;
         case UiAction::ReadOnTrack:
             pages_.onTrack.sbReadOTClick();
             break;
@@ -474,6 +481,13 @@ std::vector<SectionLayout> Application::sections(const std::vector<EditorPage>& 
     std::vector<SectionLayout> out;
     for (const EditorPage page : pages) out.push_back(section(page));
     return out;
+}
+
+void Application::saveRun(int number) {
+    if (const auto path = saveRunToFile(prompter_, files_.dialogs().folder(), graph_.runs(), number,
+                                        fields_.graph.cSi.checked())) {
+        post(savedNote({"Run", "the run"}, *path));
+    }
 }
 
 SectionLayout Application::section(EditorPage page) {

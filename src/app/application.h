@@ -80,6 +80,8 @@ public:
     void run(UiAction action) override;
     ChartModel& chart() override { return graph_.chart(); }
     void saveChartImage(const ChartImageWriter& writeImage) override;
+    RunHistory& runs() override { return graph_.runs(); }
+    void saveRun(int number) override;
     void converterKeyUp(std::string_view fieldName) override;
     std::filesystem::path dialogFolder() override;
     void setDialogFolder(const std::filesystem::path& folder) override;

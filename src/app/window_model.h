@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "graph/chart_model.h"
+#include "graph/run_history.h"
 
 #include "app/game_settings.h"
 #include "fields/field_sets.h"
@@ -44,6 +45,8 @@ enum class UiAction {
     PowerOverwriteInfo,    // sbPowerInfo
     ResetGraph,            // sbReset
     HowToDyno,             // sbHowToDyno
+    LoadRun,               // sbLoadRun
+    ClearRuns,             // sbClearRuns
     ReadOnTrack,           // sbReadOT
     WriteOnTrack,          // sbWriteOT
     LoadOnTrackFromFile,   // sbLoadOnTrack
@@ -117,6 +120,10 @@ public:
     virtual ChartModel& chart() = 0;
     // "Save image": the save dialog, then the CSV written by the model or the picture by `writeImage`.
     virtual void saveChartImage(const ChartImageWriter& writeImage) = 0;
+    // The runs kept beside the chart.
+    virtual RunHistory& runs() = 0;
+    // "Save run...": the save dialog, then run `number` written as CSV.
+    virtual void saveRun(int /*number*/) {}
     // A key was released in a field of the demo wheels page (the size converters follow).
     virtual void converterKeyUp(std::string_view fieldName) = 0;
 

@@ -16,11 +16,6 @@ namespace {
 constexpr std::array<std::string_view, 6> kQuantityColumns = {"time_s",          "speed_kmh", "rpm",
                                                                "speed_delta_kmh", "rpm_delta", "torque_nm"};
 
-std::string_view columnName(int quantity, std::string_view none) {
-    if (quantity < 0 || quantity >= static_cast<int>(kQuantityColumns.size())) return none;
-    return kQuantityColumns[static_cast<std::size_t>(quantity)];
-}
-
 // Every chart value was a Single before it became a point; the shortest text that reads back as that
 // Single is the honest one ("104.72515", not "104.72515106201172").
 void appendNumber(std::string& out, double value) {
@@ -40,6 +35,11 @@ std::FILE* openForWriting(const std::filesystem::path& path) {
 std::string errnoText(int error) { return std::generic_category().message(error); }
 
 }  // namespace
+
+std::string_view quantityColumn(int quantity, std::string_view none) {
+    if (quantity < 0 || quantity >= static_cast<int>(kQuantityColumns.size())) return none;
+    return kQuantityColumns[static_cast<std::size_t>(quantity)];
+}
 
 ChartCsvLayout chartCsvLayout(const GraphFields& fields) {
     ChartCsvLayout layout;
@@ -66,9 +66,9 @@ std::string chartCsv(const ChartModel& chart, const ChartCsvLayout& layout) {
         }
         return out;
     }
-    out += columnName(layout.xQuantity, "x");
+    out += quantityColumn(layout.xQuantity, "x");
     out += ',';
-    out += columnName(layout.yQuantity, "y");
+    out += quantityColumn(layout.yQuantity, "y");
     out += ",gear\n";
     for (const ChartPoint& point : torque) {
         appendNumber(out, point.x);
@@ -83,7 +83,10 @@ std::string chartCsv(const ChartModel& chart, const ChartCsvLayout& layout) {
 
 std::optional<CsvWriteError> writeChartCsv(const std::filesystem::path& path, const ChartModel& chart,
                                            const ChartCsvLayout& layout) {
-    const std::string content = chartCsv(chart, layout);
+    return writeCsvFile(path, chartCsv(chart, layout));
+}
+
+std::optional<CsvWriteError> writeCsvFile(const std::filesystem::path& path, const std::string& content) {
     std::error_code fsError;
     if (std::filesystem::is_directory(path, fsError)) {
         return CsvWriteError{path, std::make_error_code(std::errc::is_a_directory).message()};

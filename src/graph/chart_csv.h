@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "fields/graph_fields.h"
 #include "graph/chart_model.h"
@@ -21,6 +22,9 @@ struct ChartCsvLayout {
 // The layout the fields select now (preset, units and axis choices).
 ChartCsvLayout chartCsvLayout(const GraphFields& fields);
 
+// The column name of an axis quantity ("time_s", "rpm", ...); `none` for no quantity.
+std::string_view quantityColumn(int quantity, std::string_view none);
+
 // A header line, then one line per point of `Series1`, each ending in "\n". Dyno:
 // "rpm,torque_nm,power_kw" (or "rpm,torque_lbft,power_bhp"); the power cell stays empty for a point
 // that has no power point beside it. Others: "<x>,<y>,gear" with the gear empty when unknown.
@@ -31,8 +35,11 @@ struct CsvWriteError {
     std::string reason;
 };
 
-// Writes the file whole (temporary file beside it, then rename); an existing file is replaced only
+// Writes `content` whole (temporary file beside it, then rename); an existing file is replaced only
 // when the new one is complete.
+std::optional<CsvWriteError> writeCsvFile(const std::filesystem::path& path, const std::string& content);
+
+// `chartCsv` written by `writeCsvFile`.
 std::optional<CsvWriteError> writeChartCsv(const std::filesystem::path& path, const ChartModel& chart,
                                            const ChartCsvLayout& layout);
 

@@ -7,11 +7,14 @@ namespace gw {
 Graph::Graph(GameSession& session, GraphFields& fields, const IntField& redline, CheckField& freezeCar,
              const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage)
     : fields_(fields),
-      sampler_(session, fields, redline, chart_, clock, scheduler, std::move(showGameMessage)),
+      sampler_(session, fields, redline, chart_, runs_, clock, scheduler, std::move(showGameMessage)),
       presets_(fields, freezeCar, chart_, sampler_),
       timer_(fields, scheduler, clock, [this] { sampler_.tick(); }) {
     fields_.cSi.setClickAction([this](CheckField&) { presets_.cSiClick(); });
     fields_.rgGraphType.setSelectAction([this](ChoiceField&) { presets_.rgGraphTypeClick(); });
+    readingObserver_ = ScopedObserver(fields_.cGraphReading, [this](Field&, FieldChange change) {
+        if (change == FieldChange::Value && !fields_.cGraphReading.checked()) sampler_.finishRun();
+    });
 }
 
 Graph::~Graph() {

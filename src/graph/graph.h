@@ -10,6 +10,7 @@
 #include "graph/graph_presets.h"
 #include "graph/graph_sampler.h"
 #include "graph/graph_timer.h"
+#include "graph/run_history.h"
 #include "platform/clock.h"
 
 namespace gw {
@@ -28,7 +29,10 @@ public:
     // Start-up of the window: an empty chart and the selected preset (the dyno at first).
     void startUp();
 
+    // Empties the current run only; the kept runs stay.
     void sbResetClick() { sampler_.reset(); }
+    // Forgets every kept run.
+    void clearRuns() { runs_.clear(); }
     void rgGraphTypeClick() { presets_.rgGraphTypeClick(); }
     void cSiClick() { presets_.cSiClick(); }
     // The supervisor's title while the engine page shows: the driver's name and car.
@@ -36,6 +40,8 @@ public:
 
     ChartModel& chart() { return chart_; }
     const ChartModel& chart() const { return chart_; }
+    RunHistory& runs() { return runs_; }
+    const RunHistory& runs() const { return runs_; }
     GraphSampler& sampler() { return sampler_; }
     const GraphSampler& sampler() const { return sampler_; }
     const GraphTimer& timer() const { return timer_; }
@@ -43,9 +49,12 @@ public:
 private:
     GraphFields& fields_;
     ChartModel chart_;
+    RunHistory runs_;
     GraphSampler sampler_;
     GraphPresets presets_;
     GraphTimer timer_;
+    // However charting ends (a stop condition, the user, leaving the track), the chart becomes a run.
+    ScopedObserver readingObserver_;
 };
 
 }  // namespace gw

@@ -74,6 +74,11 @@ GraphPresets::GraphPresets(GraphFields& fields, CheckField& freezeCar, ChartMode
     : fields_(fields), freezeCar_(freezeCar), chart_(chart), sampler_(sampler) {}
 
 void GraphPresets::rgGraphTypeClick() {
+    // A run of one preset continued under another would join two quantities into one curve, and the
+    // old run's top speed would stop the new one at once: the chart, its stopwatch and its maximum
+    // speed start afresh, and what was drawn is kept as a run.
+    sampler_.finishRun();
+    sampler_.reset();
     chart_.setText(ChartText::LeftAxisTitle, "");
     chart_.setText(ChartText::RightAxisTitle, "");
     chart_.setText(ChartText::BottomAxisTitle, "");
@@ -100,6 +105,8 @@ void GraphPresets::rgGraphTypeClick() {
 
 void GraphPresets::cSiClick() {
     chart_.setText(ChartText::LeftAxisTitle, std::string(unitCaption(fields_.cSi.checked())));
+    // The points drawn in the old units are kept as a run (runs convert), not thrown away.
+    sampler_.finishRun();
     sampler_.reset();
 }
 

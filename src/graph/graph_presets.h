@@ -14,10 +14,11 @@ public:
     // `freezeCar` is `cFreezeCar`: checking or clearing it runs its own click action (freezing the car).
     GraphPresets(GraphFields& fields, CheckField& freezeCar, ChartModel& chart, GraphSampler& sampler);
 
-    // `rgGraphTypeClick`: applies the preset selected in `rgGraphType`. Only the dyno preset empties
-    // the chart; the others keep what is drawn.
+    // `rgGraphTypeClick`: applies the preset selected in `rgGraphType` to an empty chart; what was
+    // drawn is kept as a run.
     void rgGraphTypeClick();
-    // `cSiClick`: the left-axis title for the unit setting, then an empty chart.
+    // `cSiClick`: the left-axis title for the unit setting, then an empty chart (what was drawn is kept
+    // as a run).
     void cSiClick();
 
 private:

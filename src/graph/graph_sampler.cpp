@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "graph/chart_csv.h"
 #include "graph/dyno_units.h"
 
 namespace gw {
@@ -71,11 +72,12 @@ constexpr std::string_view kNotOnTrack = "not on track";
 }  // namespace
 
 GraphSampler::GraphSampler(GameSession& session, GraphFields& fields, const IntField& redline, ChartModel& chart,
-                           const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage)
+                           RunHistory& runs, const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage)
     : session_(session),
       fields_(fields),
       redline_(redline),
       chart_(chart),
+      runs_(runs),
       scheduler_(scheduler),
       showGameMessage_(std::move(showGameMessage)),
       stopwatch_(clock) {}
@@ -116,6 +118,8 @@ void GraphSampler::tick() {
 void GraphSampler::takeSample(std::string_view reason) {
     const float speed = live_.speed;
     const float rpm = live_.rpm;
+    // A finished run stays on the chart until the next one begins; it is drawn behind it from then on.
+    if (runKept_) emptyChart();
     if (chart_.series1().empty()) {
         lastSpeed_ = speed;
         lastRpm_ = rpm;
@@ -175,6 +179,7 @@ void GraphSampler::stop(std::string_view reason, bool sendPeaks) {
     stopwatch_.stop();
     doGraphing_ = false;
     fields_.cGraphReading.setChecked(false);
+    finishRun();
     stopReason_ = reason;
     show("Charting stopped (" + std::string(reason) + ").");
     if (sendPeaks && dynoSelected()) {
@@ -183,9 +188,22 @@ void GraphSampler::stop(std::string_view reason, bool sendPeaks) {
     }
 }
 
+void GraphSampler::finishRun() {
+    if (runKept_ || chart_.series1().empty()) return;
+    runKept_ = true;
+    runs_.setOnChart(runs_.keep(runFromChart(chart_, chartCsvLayout(fields_))));
+}
+
 void GraphSampler::reset() {
     doGraphing_ = false;
     maximumSpeed_ = 0.0f;
+    stopwatch_.reset();
+    emptyChart();
+}
+
+void GraphSampler::emptyChart() {
+    runKept_ = false;
+    runs_.setOnChart(std::nullopt);
     chart_.clear(ChartSeriesId::Series1);
     chart_.clear(ChartSeriesId::Series2);
     fields_.veMaxHP.setValue(0.0);

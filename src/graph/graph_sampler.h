@@ -13,6 +13,7 @@
 #include "game/game_session.h"
 #include "graph/chart_model.h"
 #include "graph/live_data.h"
+#include "graph/run_history.h"
 #include "graph/stopwatch.h"
 #include "platform/clock.h"
 
@@ -29,8 +30,9 @@ inline constexpr Milliseconds kMaxTorqueMessageDelay{1500};
 class GraphSampler {
 public:
     // `redline` is the engine page's `seRedline`, which the stop-on-RPM condition measures against.
+    // Finished charts are kept in `runs`.
     GraphSampler(GameSession& session, GraphFields& fields, const IntField& redline, ChartModel& chart,
-                 const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage);
+                 RunHistory& runs, const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage);
     GraphSampler(const GraphSampler&) = delete;
     GraphSampler& operator=(const GraphSampler&) = delete;
 
@@ -39,8 +41,13 @@ public:
     // Ends charting for `reason` ("RPMs", "brakes", ...): stops the stopwatch and the timer, tells the
     // driver and, for a dyno chart, sends the two peak texts a little later.
     void stopCharting(std::string_view reason);
-    // `sbResetClick`: an empty chart with no peaks; the next sample starts a new chart.
+    // `sbResetClick`: an empty chart with no peaks, a stopwatch at zero and no maximum speed; the next
+    // sample starts a new chart. A run already kept stays in the history.
     void reset();
+    // Charting has ended: the chart's points, if any, are kept as a run, and the next sample starts a
+    // new chart instead of adding to this one. Called by every stop and when "Graphing enabled" is
+    // cleared; a second call for the same chart does nothing.
+    void finishRun();
 
     bool doGraphing() const { return doGraphing_; }
     float maximumSpeed() const { return maximumSpeed_; }
@@ -54,6 +61,7 @@ public:
 
 private:
     void takeSample(std::string_view reason);
+    void emptyChart();
     void stop(std::string_view reason, bool sendPeaks);
     void show(const std::string& text) const;
     void showLabelLater(Milliseconds delay, ChartText label);
@@ -63,6 +71,7 @@ private:
     GraphFields& fields_;
     const IntField& redline_;
     ChartModel& chart_;
+    RunHistory& runs_;
     Scheduler& scheduler_;
     GameMessageSink showGameMessage_;
     Stopwatch stopwatch_;
@@ -74,6 +83,8 @@ private:
     float speedDelta_ = 0.0f;
     float rpmDelta_ = 0.0f;
     float maximumSpeed_ = 0.0f;
+    // The chart's points are a finished run already kept in the history.
+    bool runKept_ = false;
     std::string stopReason_;
     // Delayed messages check it, so a sampler that is gone sends nothing.
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);

@@ -20,6 +20,11 @@ void Stopwatch::restart() {
     running_ = true;
 }
 
+void Stopwatch::reset() {
+    banked_ = std::chrono::nanoseconds{0};
+    running_ = false;
+}
+
 std::chrono::nanoseconds Stopwatch::elapsed() const {
     return running_ ? banked_ + (clock_.now() - startedAt_) : banked_;
 }

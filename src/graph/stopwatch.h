@@ -18,6 +18,8 @@ public:
     void stop();
     // Zero elapsed time, running.
     void restart();
+    // Zero elapsed time, stopped.
+    void reset();
     std::chrono::nanoseconds elapsed() const;
     double elapsedSeconds() const;
 

@@ -27,7 +27,7 @@ const std::array<FloatValue, 38> kCarFloats = {{
     {&MemoryMap::IdleOffset, radPerSecondOfRpm(kIdleRpm)},
     {&MemoryMap::InertiaOffset, 1.0F},
     {&MemoryMap::ResistanceOffset, 1.0e-6F},
-    {&MemoryMap::DisplacementOffset, 1800.0F},
+    {&MemoryMap::DisplacementOffset, kStandInDisplacement},
     {&MemoryMap::TurboPressureOffset, 1.0F},
     {&MemoryMap::TurboLagOffset, 0.4F},
     {&MemoryMap::EngineHealthOffset, 1.0F},

@@ -10,6 +10,8 @@ namespace gw::sim {
 inline constexpr float kRpmFactor = 9.5493F;
 
 inline constexpr float kRedlineRpm = 7000.0F;
+// The engine capacity (cc) the torque curve of drive_model.h is for.
+inline constexpr float kStandInDisplacement = 1800.0F;
 inline constexpr float kIdleRpm = 1000.0F;
 
 inline constexpr int kGearCount = 5;

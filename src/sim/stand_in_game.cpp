@@ -4,9 +4,12 @@
 #include "sim/address_space.h"
 #include "sim/car_position.h"
 #include "sim/code_sites.h"
+#include "sim/stand_in_car.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 
 namespace gw::sim {
 
@@ -74,7 +77,16 @@ void StandInGame::writeLive(const LiveSample& s) {
     const GameAddress car = layout_.playerCar;
     storeFloat(car + *map.EngineSpeedOffset, s.engineSpeed);
     storeFloat(car + *map.SpeedOffset, s.speed);
-    storeFloat(car + *map.TorqueOffset, s.torque);
+    // The stand-in engine pulls in proportion to its capacity, so a capacity written from the engine
+    // page shows on the next dyno run.
+    float torque = s.torque;
+    if (map.DisplacementOffset && torque > 0.0F) {
+        const auto bytes = loadBytes(car + *map.DisplacementOffset, sizeof(float));
+        float capacity = 0.0F;
+        std::memcpy(&capacity, bytes.data(), sizeof capacity);
+        if (std::isfinite(capacity) && capacity > 0.0F) torque *= capacity / kStandInDisplacement;
+    }
+    storeFloat(car + *map.TorqueOffset, torque);
     storeFloat(car + *map.GearRatioOffset, s.gearRatio);
     // Only the 0.7 releases keep the engaged gear (as gear + 1).
     if (map.GearOffset) storeByte(car + *map.GearOffset, static_cast<std::uint8_t>(s.gear + 1));

@@ -1,68 +1,72 @@
 #include "ui/chart_view.h"
 
-#include <QChart>
-#include <QImage>
 #include <QLabel>
-#include <QLineSeries>
-#include <QPixmap>
-#include <QValueAxis>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
 
+#include "graph/dyno_units.h"
 #include "ui/field_widgets.h"
 
 namespace gw {
 namespace {
 
-QColor toQColor(const ChartColour& colour) { return {colour.red, colour.green, colour.blue}; }
+constexpr int kFrameMilliseconds = 16;  // at most about 60 frames a second
+constexpr double kCurrentPen = 2.0;
+constexpr double kBehindPen = 1.5;
+constexpr int kBehindAlpha = 120;
+const QColor kGrid(0xE4, 0xE4, 0xE4);
+const QColor kFrame(0x9A, 0x9A, 0x9A);
 
-// Axes get a little room around the data so the curve does not run along the frame.
-std::pair<double, double> padded(double low, double high) {
-    if (low == high) return {low - 1.0, high + 1.0};
-    const double margin = (high - low) * 0.05;
-    return {low - margin, high + margin};
+QColor toQColor(const ChartColour& colour, int alpha = 255) {
+    return {colour.red, colour.green, colour.blue, alpha};
+}
+
+// Time, speed and engine speed are never below zero; their axes start at 0 at the lowest.
+bool cannotBeNegative(int quantity) {
+    return quantity == static_cast<int>(GraphQuantity::Time) || quantity == static_cast<int>(GraphQuantity::Speed) ||
+           quantity == static_cast<int>(GraphQuantity::Rpm);
+}
+
+bool sameLayout(const ChartCsvLayout& a, const ChartCsvLayout& b) {
+    return a.dyno == b.dyno && a.si == b.si && a.xQuantity == b.xQuantity && a.yQuantity == b.yQuantity;
+}
+
+// A kept dyno run is in Nm and kW; the chart may show lbft and bhp.
+double shownY(const ChartCsvLayout& layout, std::size_t series, double y) {
+    if (!layout.dyno || layout.si) return y;
+    return y * static_cast<double>(series == 0 ? kLbftPerNm : kBhpPerKw);
 }
 
 }  // namespace
 
-ChartView::ChartView(ChartModel& model, QWidget* parent) : QChartView(parent), model_(model) {
-    setObjectName(QStringLiteral("Chart"));
-    auto* chart = new QChart();
-    chart->setBackgroundBrush(Qt::white);
-    chart->legend()->hide();
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    // Thousands grouped on the bottom axis ("#,##0") whatever the user's locale says.
-    chart->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    chart->setLocalizeNumbers(true);
-    setChart(chart);
-    setRenderHint(QPainter::Antialiasing);
-    setRubberBand(QChartView::NoRubberBand);
-    setInteractive(false);
-
-    bottom_ = new QValueAxis(chart);
-    bottom_->setLabelFormat(QStringLiteral("%.0f"));
-    left_ = new QValueAxis(chart);
-    left_->setLabelFormat(QStringLiteral("%.0f"));
-    right_ = new QValueAxis(chart);
-    right_->setLabelsVisible(false);
-    right_->setGridLineVisible(false);
-    chart->addAxis(bottom_, Qt::AlignBottom);
-    chart->addAxis(left_, Qt::AlignLeft);
-    chart->addAxis(right_, Qt::AlignRight);
-
-    for (std::size_t i = 0; i < series_.size(); ++i) {
-        auto* series = new QLineSeries(chart);
-        series->setObjectName(i == 0 ? QStringLiteral("Series1") : QStringLiteral("Series2"));
-        series->setPointLabelsFormat(QStringLiteral("@yPoint"));
-        series->setPointsVisible(true);
-        series->setMarkerSize(3.0);
-        chart->addSeries(series);
-        series->attachAxis(bottom_);
-        series->attachAxis(i == 0 ? left_ : right_);
-        series_[i] = series;
+void ChartView::Extent::add(double x, double y) {
+    if (empty) {
+        *this = {false, x, x, y, y};
+        return;
     }
-    series_[1]->setName(QString::fromLatin1(ChartModel::kSeries2Title));
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+}
+
+void ChartView::Extent::add(const Extent& other) {
+    if (other.empty) return;
+    add(other.minX, other.minY);
+    add(other.maxX, other.maxY);
+}
+
+ChartView::ChartView(ChartModel& model, RunHistory& runs, GraphFields& fields, QWidget* parent)
+    : QWidget(parent), model_(model), runs_(runs), fields_(fields) {
+    setObjectName(QStringLiteral("Chart"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    frameTimer_.setSingleShot(true);
+    frameTimer_.setInterval(kFrameMilliseconds);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] { frame(); });
 
     maxTorque_ = new QLabel(this);
     maxTorque_->setObjectName(QStringLiteral("lMaxTq"));
@@ -71,142 +75,302 @@ ChartView::ChartView(ChartModel& model, QWidget* parent) : QChartView(parent), m
     for (QLabel* label : {maxTorque_, maxPower_}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setStyleSheet(QStringLiteral("background: transparent; color: black;"));
+        label->hide();
     }
-
+    for (ChartText which : {ChartText::Title, ChartText::LeftAxisTitle, ChartText::BottomAxisTitle,
+                            ChartText::MaxTorqueLabel, ChartText::MaxPowerLabel}) {
+        textChanged(which, model_.text(which));
+    }
     // What the model holds already (the window may be made after a run started).
     for (ChartSeriesId id : {ChartSeriesId::Series1, ChartSeriesId::Series2}) {
-        const auto& points = model_.series(id).points();
-        for (std::size_t i = 0; i < points.size(); ++i) pointInserted(id, i, points[i]);
+        for (const ChartPoint& point : model_.series(id).points()) extents_[static_cast<std::size_t>(id)].add(point.x, point.y);
     }
-    for (ChartText which : {ChartText::Title, ChartText::LeftAxisTitle, ChartText::RightAxisTitle,
-                            ChartText::BottomAxisTitle, ChartText::MaxTorqueLabel, ChartText::MaxPowerLabel}) {
-        showText(which, model_.text(which));
-    }
-    fitAxes();
     model_.addObserver(this);
-    connect(chart, &QChart::plotAreaChanged, this, [this] { placeLabels(); });
+    runsListener_ = runs_.addListener([this] {
+        behindStale_ = true;
+        scheduleFrame(true);
+    });
+    for (Field* field : std::initializer_list<Field*>{&fields_.cSi, &fields_.rgGraphType, &fields_.cbGraphX, &fields_.cbGraphY}) {
+        fieldObservers_.emplace_back(*field, [this](Field&, FieldChange change) {
+            if (change == FieldChange::Value) scheduleFrame(true);
+        });
+    }
 }
 
-ChartView::~ChartView() { model_.removeObserver(this); }
+ChartView::~ChartView() {
+    model_.removeObserver(this);
+    runs_.removeListener(runsListener_);
+}
+
+QString ChartView::bottomTitle() const { return bottomAxisTitle_; }
+QString ChartView::leftTitle() const { return leftAxisTitle_; }
 
 void ChartView::pointInserted(ChartSeriesId id, std::size_t position, const ChartPoint& point) {
     const auto index = static_cast<std::size_t>(id);
-    QLineSeries* series = series_[index];
-    const int at = static_cast<int>(position);
-    const bool appended = at >= series->count();
-    if (appended) {
-        series->append(point.x, point.y);
-    } else {
-        series->insert(at, QPointF(point.x, point.y));
-    }
-    // A point placed before others moves their colours along with them.
-    const auto& points = model_.series(id).points();
-    const std::size_t last = appended ? position : points.size() - 1;
-    for (std::size_t i = position; i <= last && i < points.size(); ++i) {
-        series->setPointConfiguration(static_cast<int>(i), QXYSeries::PointConfiguration::Color,
-                                      toQColor(points[i].colour));
-    }
-    if (position == 0 && points.size() == 1) series->setColor(toQColor(point.colour));
-
-    Extent& extent = extents_[index];
-    if (extent.empty) {
-        extent = {false, point.x, point.x, point.y, point.y};
-    } else {
-        extent.minX = std::min(extent.minX, point.x);
-        extent.maxX = std::max(extent.maxX, point.x);
-        extent.minY = std::min(extent.minY, point.y);
-        extent.maxY = std::max(extent.maxY, point.y);
-    }
-    fitAxes();
+    extents_[index].add(point.x, point.y);
+    // A point before those drawn moves the line between them: the picture is drawn again.
+    scheduleFrame(position < drawn_[index]);
 }
 
 void ChartView::seriesCleared(ChartSeriesId id) {
     const auto index = static_cast<std::size_t>(id);
-    series_[index]->clear();
-    series_[index]->clearPointsConfiguration();
     extents_[index] = Extent{};
-    fitAxes();
+    drawn_[index] = 0;
+    scheduleFrame(true);
 }
 
-void ChartView::textChanged(ChartText which, const std::string& text) { showText(which, text); }
-
-void ChartView::showText(ChartText which, const std::string& text) {
+void ChartView::textChanged(ChartText which, const std::string& text) {
     const QString shown = toQtLines(text);
     switch (which) {
-        case ChartText::Title:
-            chart()->setTitle(shown);
-            break;
-        case ChartText::LeftAxisTitle:
-            left_->setTitleText(shown);
-            break;
-        case ChartText::RightAxisTitle:
-            // The right axis carries the power curve only; it shows neither labels nor a title.
-            break;
-        case ChartText::BottomAxisTitle:
-            bottom_->setTitleText(shown);
-            break;
+        case ChartText::Title: title_ = shown; break;
+        case ChartText::LeftAxisTitle: leftAxisTitle_ = shown; break;
+        case ChartText::BottomAxisTitle: bottomAxisTitle_ = shown; break;
+        // Both curves share the left axis; there is no right one to title.
+        case ChartText::RightAxisTitle: return;
         case ChartText::MaxTorqueLabel:
-            maxTorque_->setText(shown);
-            maxTorque_->adjustSize();
-            break;
-        case ChartText::MaxPowerLabel:
-            maxPower_->setText(shown);
-            maxPower_->adjustSize();
-            break;
+        case ChartText::MaxPowerLabel: {
+            QLabel* label = which == ChartText::MaxTorqueLabel ? maxTorque_ : maxPower_;
+            label->setText(shown);
+            label->adjustSize();
+            placeLabels();
+            return;
+        }
     }
-    placeLabels();
+    scheduleFrame(true);
 }
 
-void ChartView::fitAxes() {
-    const Extent& first = extents_[0];
-    const Extent& second = extents_[1];
-    double minX = 0.0;
-    double maxX = 1.0;
-    if (!first.empty || !second.empty) {
-        minX = first.empty ? second.minX : (second.empty ? first.minX : std::min(first.minX, second.minX));
-        maxX = first.empty ? second.maxX : (second.empty ? first.maxX : std::max(first.maxX, second.maxX));
+void ChartView::scheduleFrame(bool whole) {
+    wholeDue_ = wholeDue_ || whole;
+    if (!frameTimer_.isActive()) frameTimer_.start();
+}
+
+void ChartView::flush() {
+    if (frameTimer_.isActive() || wholeDue_ || picture_.isNull()) frame();
+}
+
+void ChartView::frame(bool repaint) {
+    frameTimer_.stop();
+    const ChartCsvLayout layout = chartCsvLayout(fields_);
+    if (!sameLayout(layout, layout_)) {
+        layout_ = layout;
+        behindStale_ = true;
     }
-    if (first.empty && second.empty) {
+    if (behindStale_) updateBehind();
+    const AxisScale oldX = xScale_;
+    const AxisScale oldY = yScale_;
+    const QRectF oldPlot = plot_;
+    layOut(size());
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(qRound(width() * ratio), qRound(height() * ratio));
+    if (picture_.size() != pixels || !(xScale_ == oldX) || !(yScale_ == oldY) || plot_ != oldPlot) wholeDue_ = true;
+    if (wholeDue_) {
+        if (picture_.size() != pixels) {
+            picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            picture_.setDevicePixelRatio(ratio);
+        }
+        drawWhole();
+    } else {
+        drawNew();
+    }
+    ++frames_;
+    placeLabels();
+    if (repaint) update();
+}
+
+void ChartView::updateBehind() {
+    behindStale_ = false;
+    behind_ = runs_.behind(layout_);
+    behindExtent_ = Extent{};
+    for (const Run* run : behind_) {
+        for (std::size_t s = 0; s < 2; ++s) {
+            for (const ChartPoint& point : s == 0 ? run->series1 : run->series2) {
+                behindExtent_.add(point.x, shownY(layout_, s, point.y));
+            }
+        }
+    }
+    wholeDue_ = true;
+}
+
+void ChartView::layOut(const QSize& size) {
+    Extent all = behindExtent_;
+    all.add(extents_[0]);
+    all.add(extents_[1]);
+    if (all.empty) {
         // An empty chart still shows a scale a run will fill.
-        bottom_->setRange(0.0, 10000.0);
-    } else {
-        const auto [lowX, highX] = padded(minX, maxX);
-        bottom_->setRange(lowX, highX);
-        bottom_->applyNiceNumbers();
+        all = {false, 0.0, layout_.dyno ? 8000.0 : 10.0, 0.0, 100.0};
     }
-    if (first.empty) {
-        left_->setRange(0.0, 100.0);
-    } else {
-        const auto [low, high] = padded(first.minY, first.maxY);
-        left_->setRange(low, high);
-        left_->applyNiceNumbers();
+    const bool xPositive = cannotBeNegative(layout_.xQuantity);
+    const bool yPositive = !layout_.dyno && cannotBeNegative(layout_.yQuantity);
+
+    const QFontMetricsF metrics(font());
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetricsF boldMetrics(bold);
+    const double margin = 6.0;
+    const double titleHeight = title_.isEmpty() ? 0.0 : boldMetrics.height() * (title_.count('\n') + 1) + 6.0;
+    const double top = margin + titleHeight + metrics.height() / 2.0;
+    const double bottom = size.height() - margin - metrics.height() - 4.0 -
+                          (bottomAxisTitle_.isEmpty() ? 0.0 : boldMetrics.height() + 2.0);
+    const double leftTitle = leftAxisTitle_.isEmpty() ? 0.0 : boldMetrics.height() + 4.0;
+
+    // Twice: the labels' width depends on the scale, the scale's steps on the width left.
+    double left = margin + leftTitle + 40.0;
+    double right = size.width() - margin - 16.0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const double plotWidth = std::max(20.0, right - left);
+        const double plotHeight = std::max(20.0, bottom - top);
+        xScale_ = niceScale(all.minX, all.maxX, xPositive, std::max(2, static_cast<int>(plotWidth / 90.0)));
+        yScale_ = niceScale(all.minY, all.maxY, yPositive, std::max(2, static_cast<int>(plotHeight / 40.0)));
+        double labelWidth = 0.0;
+        for (const double tick : yScale_.ticks()) {
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(QString::fromStdString(yScale_.label(tick))));
+        }
+        left = margin + leftTitle + labelWidth + 6.0;
+        const QString lastX = QString::fromStdString(xScale_.label(xScale_.high));
+        right = size.width() - margin - std::max(8.0, metrics.horizontalAdvance(lastX) / 2.0);
     }
-    if (second.empty) {
-        right_->setRange(0.0, 1.0);
-    } else {
-        const auto [low, high] = padded(second.minY, second.maxY);
-        right_->setRange(low, high);
+    plot_ = QRectF(QPointF(std::round(left), std::round(top)), QPointF(std::round(right), std::round(bottom)));
+}
+
+QPointF ChartView::toPixel(double x, double y) const {
+    const double px = plot_.left() + (x - xScale_.low) / (xScale_.high - xScale_.low) * plot_.width();
+    const double py = plot_.bottom() - (y - yScale_.low) / (yScale_.high - yScale_.low) * plot_.height();
+    return {px, py};
+}
+
+void ChartView::drawWhole() {
+    picture_.fill(Qt::white);
+    QPainter painter(&picture_);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QFontMetricsF metrics(font());
+    QFont bold = font();
+    bold.setBold(true);
+
+    painter.setFont(bold);
+    painter.setPen(Qt::black);
+    if (!title_.isEmpty()) {
+        painter.drawText(QRectF(0, 4, width(), plot_.top()), Qt::AlignHCenter | Qt::AlignTop, title_);
+    }
+    painter.setFont(font());
+    // Grid and tick labels.
+    for (const double tick : xScale_.ticks()) {
+        const double px = std::round(toPixel(tick, yScale_.low).x());
+        painter.setPen(kGrid);
+        painter.drawLine(QPointF(px, plot_.top()), QPointF(px, plot_.bottom()));
+        painter.setPen(Qt::black);
+        const QString text = QString::fromStdString(xScale_.label(tick));
+        const double w = metrics.horizontalAdvance(text);
+        painter.drawText(QPointF(px - w / 2.0, plot_.bottom() + 3.0 + metrics.ascent()), text);
+    }
+    for (const double tick : yScale_.ticks()) {
+        const double py = std::round(toPixel(xScale_.low, tick).y());
+        painter.setPen(kGrid);
+        painter.drawLine(QPointF(plot_.left(), py), QPointF(plot_.right(), py));
+        painter.setPen(Qt::black);
+        const QString text = QString::fromStdString(yScale_.label(tick));
+        const double w = metrics.horizontalAdvance(text);
+        painter.drawText(QPointF(plot_.left() - 4.0 - w, py - metrics.height() / 2.0 + metrics.ascent()), text);
+    }
+    painter.setPen(kFrame);
+    painter.drawRect(plot_);
+    painter.setFont(bold);
+    painter.setPen(Qt::black);
+    if (!bottomAxisTitle_.isEmpty()) {
+        painter.drawText(QRectF(plot_.left(), plot_.bottom() + metrics.height() + 4.0, plot_.width(), metrics.height() + 6.0),
+                         Qt::AlignHCenter | Qt::AlignTop, bottomAxisTitle_);
+    }
+    if (!leftAxisTitle_.isEmpty()) {
+        painter.save();
+        painter.translate(6.0, plot_.center().y());
+        painter.rotate(-90.0);
+        painter.drawText(QRectF(-plot_.height() / 2.0, 0.0, plot_.height(), metrics.height() + 4.0),
+                         Qt::AlignHCenter | Qt::AlignTop, leftAxisTitle_);
+        painter.restore();
+    }
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setClipRect(plot_.adjusted(1, 1, -1, -1));
+    drawBehind(painter);
+    drawn_ = {0, 0};
+    drawCurrent(painter, ChartSeriesId::Series1, 0);
+    drawCurrent(painter, ChartSeriesId::Series2, 0);
+    wholeDue_ = false;
+    ++fullFrames_;
+}
+
+void ChartView::drawNew() {
+    QPainter painter(&picture_);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setClipRect(plot_.adjusted(1, 1, -1, -1));
+    drawCurrent(painter, ChartSeriesId::Series1, drawn_[0]);
+    drawCurrent(painter, ChartSeriesId::Series2, drawn_[1]);
+}
+
+void ChartView::drawCurrent(QPainter& painter, ChartSeriesId id, std::size_t from) {
+    const auto index = static_cast<std::size_t>(id);
+    const std::vector<ChartPoint>& points = model_.series(id).points();
+    drawn_[index] = points.size();
+    if (points.size() <= from) return;
+    if (points.size() == 1) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(toQColor(points.front().colour));
+        painter.drawEllipse(toPixel(points.front().x, points.front().y), kCurrentPen, kCurrentPen);
+        painter.setBrush(Qt::NoBrush);
+        return;
+    }
+    // Each segment has the colour of the point it leads to; runs of one colour are one polyline.
+    std::size_t start = from == 0 ? 0 : from - 1;
+    QPolygonF line;
+    while (start + 1 < points.size()) {
+        const ChartColour colour = points[start + 1].colour;
+        line.clear();
+        line << toPixel(points[start].x, points[start].y);
+        std::size_t i = start + 1;
+        for (; i < points.size() && points[i].colour == colour; ++i) line << toPixel(points[i].x, points[i].y);
+        painter.setPen(QPen(toQColor(colour), kCurrentPen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(line);
+        start = i - 1;
+    }
+}
+
+void ChartView::drawBehind(QPainter& painter) {
+    for (const Run* run : behind_) {
+        const QColor colour = toQColor(run->colour, kBehindAlpha);
+        for (std::size_t s = 0; s < 2; ++s) {
+            const std::vector<ChartPoint>& points = s == 0 ? run->series1 : run->series2;
+            QPolygonF line;
+            line.reserve(static_cast<qsizetype>(points.size()));
+            for (const ChartPoint& point : points) line << toPixel(point.x, shownY(layout_, s, point.y));
+            // Power dashed, so the two curves of a run behind tell apart without its colours.
+            painter.setPen(QPen(colour, kBehindPen, s == 0 ? Qt::SolidLine : Qt::DashLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPolyline(line);
+        }
     }
 }
 
 void ChartView::placeLabels() {
-    const QRectF plot = chart()->plotArea();
-    const int left = static_cast<int>(plot.left()) + 8;
-    const int top = static_cast<int>(plot.top()) + 6;
+    const int left = static_cast<int>(plot_.left()) + 8;
+    const int top = static_cast<int>(plot_.top()) + 6;
     maxTorque_->move(left, top);
     maxPower_->move(left, top + maxTorque_->height());
     maxTorque_->setVisible(!maxTorque_->text().isEmpty());
     maxPower_->setVisible(!maxPower_->text().isEmpty());
 }
 
-void ChartView::resizeEvent(QResizeEvent* event) {
-    QChartView::resizeEvent(event);
-    placeLabels();
+void ChartView::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(qRound(width() * ratio), qRound(height() * ratio));
+    if (frameTimer_.isActive() || wholeDue_ || picture_.size() != pixels) {
+        // A grab or a first show draws what is pending at once.
+        frame(false);
+    }
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), picture_);
 }
 
-bool ChartView::saveImage(const QString& path, ChartImageFormat format) {
-    const QPixmap picture = grab();
-    return picture.save(path, format == ChartImageFormat::Bmp ? "BMP" : "PNG");
+void ChartView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    scheduleFrame(true);
 }
 
 }  // namespace gw

@@ -9,7 +9,9 @@
 
 #include <array>
 
+#include "ui/chart_panel.h"
 #include "ui/chart_view.h"
+#include "ui/runs_table.h"
 #include "ui/field_widgets.h"
 #include "ui/page_buttons.h"
 #include "ui/page_layout.h"
@@ -28,6 +30,9 @@ constexpr std::array<ButtonEntry, 4> kEngineButtons = {{
 constexpr ButtonEntry kPowerInfoButton = {"sbPowerInfo", "About overwriting...", "", UiAction::PowerOverwriteInfo};
 constexpr ButtonEntry kResetButton = {"sbReset", "Reset graph", "", UiAction::ResetGraph};
 constexpr ButtonEntry kHowToDynoButton = {"sbDyno", "How to Dyno", "", UiAction::HowToDyno};
+constexpr ButtonEntry kLoadRunButton = {"sbLoadRun", "Load run...", "Load a run saved as CSV to compare with",
+                                        UiAction::LoadRun};
+constexpr ButtonEntry kClearRunsButton = {"sbClearRuns", "Clear runs", "Forget every kept run", UiAction::ClearRuns};
 
 QGridLayout* denseGrid(QWidget* box) {
     auto* grid = new QGridLayout(box);
@@ -59,6 +64,8 @@ EnginePage::EnginePage(WindowModel& model, QWidget* parent) : QWidget(parent), m
     page->addLayout(left);
     page->addWidget(createGraphGroup(), 1);
 }
+
+ChartView* EnginePage::chartView() const { return chart_->view(); }
 
 QWidget* EnginePage::createEngineGroup() {
     EngineFields& engine = model_.fields().engine;
@@ -115,8 +122,11 @@ QWidget* EnginePage::createGraphGroup() {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(4, 2, 4, 4);
     column->setSpacing(4);
-    chart_ = new ChartView(model_.chart(), box);
-    chart_->setMinimumHeight(280);
+    chart_ = new ChartPanel(model_.chart(), model_.runs(), model_.fields().graph, box);
+    chart_->setMinimumHeight(300);
+    connect(chart_->table(), &RunsTable::saveRequested, this, [this](int number) { model_.saveRun(number); });
+    connect(chart_->table(), &RunsTable::loadRequested, this, [this] { model_.run(UiAction::LoadRun); });
+    connect(chart_->table(), &RunsTable::clearRequested, this, [this] { model_.run(UiAction::ClearRuns); });
     column->addWidget(chart_, 1);
     auto* lower = new QHBoxLayout();
     lower->setSpacing(4);
@@ -139,6 +149,11 @@ QWidget* EnginePage::createGraphGroup() {
         });
     });
     presets->addWidget(save);
+    auto* runButtons = new QHBoxLayout();
+    runButtons->setSpacing(3);
+    runButtons->addWidget(makeActionButton(kLoadRunButton, model_, box));
+    runButtons->addWidget(makeActionButton(kClearRunsButton, model_, box));
+    presets->addLayout(runButtons);
     presets->addWidget(makeActionButton(kHowToDynoButton, model_, box));
     presets->addStretch(1);
     lower->addLayout(presets, 1);

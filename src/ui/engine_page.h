@@ -8,6 +8,7 @@
 
 namespace gw {
 
+class ChartPanel;
 class ChartView;
 
 class EnginePage : public QWidget {
@@ -15,7 +16,9 @@ class EnginePage : public QWidget {
 public:
     EnginePage(WindowModel& model, QWidget* parent);
 
-    ChartView* chartView() const { return chart_; }
+    ChartView* chartView() const;
+    // The chart with its runs table under it.
+    ChartPanel* chartPanel() const { return chart_; }
 
 private:
     QWidget* createEngineGroup();
@@ -26,7 +29,7 @@ private:
     QWidget* createGraphControls(QWidget* parent);
 
     WindowModel& model_;
-    ChartView* chart_ = nullptr;
+    ChartPanel* chart_ = nullptr;
 };
 
 }  // namespace gw

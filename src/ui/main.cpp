@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "platform/data_folder.h"
@@ -13,6 +14,7 @@
 #include "ui/app_icon.h"
 #include "app/application.h"
 #include "ui/qt_scheduler.h"
+#include "ui/chart_export.h"
 #include "ui/demo_simulator.h"
 #include "ui/hint_timing.h"
 #include "ui/hotkey_pump.h"
@@ -24,6 +26,11 @@
 #include "ui/window_settings.h"
 
 int main(int argc, char* argv[]) {
+    // A dyno sheet needs no display: without a platform chosen, it is drawn offscreen.
+    for (int i = 1; i < argc; ++i) {
+        const bool exporting = std::strcmp(argv[i], "--export-chart") == 0 || std::strncmp(argv[i], "--export-chart=", 15) == 0;
+        if (exporting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication application(argc, argv);
     // Watched from the start: a signal during the simulator's start is acted on once the loop runs.
     gw::TerminationSignals terminationSignals;
@@ -54,7 +61,22 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Take the --screenshot picture after <ms> milliseconds instead of two seconds."),
         QStringLiteral("ms"));
     options.addOption(screenshotDelay);
+    const QCommandLineOption exportChart(
+        QStringLiteral("export-chart"),
+        QStringLiteral("Draw the runs saved as CSV (given after the options) into the picture <file> (.png or "
+                       ".bmp) as the engine page draws them, then quit without showing a window."),
+        QStringLiteral("file"));
+    options.addOption(exportChart);
+    options.addPositionalArgument(QStringLiteral("runs"), QStringLiteral("With --export-chart: the run CSV files."),
+                                  QStringLiteral("[RUN.csv ...]"));
     options.process(application);
+
+    if (options.isSet(exportChart)) {
+        const std::string problem = gw::exportChart(options.value(exportChart), options.positionalArguments());
+        if (problem.empty()) return 0;
+        std::fprintf(stderr, "gearwick: %s\n", problem.c_str());
+        return 1;
+    }
 
     // Picture runs for the docs and tests end by themselves: they neither hand over nor take calls.
     gw::SingleInstance instance;

@@ -86,12 +86,12 @@ TEST(GraphPresets, FreezeCarIsClearedFirstAndCheckedLastByTheDyno) {
     f.tick();
     ASSERT_EQ(f.graph->chart().series1().size(), 1u);
 
-    // Re-selecting the dyno unfreezes (with every box cleared) and freezes again.
+    // Re-selecting the dyno unfreezes (with every box cleared and the chart emptied) and freezes again.
     select(f, GraphPreset::Dyno);
     EXPECT_EQ(f.freezeLog, (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(seen[1], "0:0:1");
+    EXPECT_EQ(seen[1], "0:0:0");
 
-    // Any other preset unfreezes and keeps the dyno points.
+    // Any other preset unfreezes.
     select(f, GraphPreset::Acceleration);
     EXPECT_EQ(f.freezeLog, (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(seen.back(), "0:0:0");
@@ -99,22 +99,44 @@ TEST(GraphPresets, FreezeCarIsClearedFirstAndCheckedLastByTheDyno) {
     f.tick();
     select(f, GraphPreset::Acceleration);
     EXPECT_EQ(f.freezeLog.size(), 4u);
-    EXPECT_EQ(f.graph->chart().series1().size(), 1u);
+    EXPECT_EQ(f.graph->chart().series1().size(), 0u);
     EXPECT_EQ(f.graph->chart().text(ChartText::BottomAxisTitle), "Time");
     EXPECT_EQ(f.graph->chart().text(ChartText::LeftAxisTitle), "Speed");
 }
 
-TEST(GraphPresets, AccelerationKeepsADynoChart) {
+TEST(GraphPresets, AnotherPresetStartsTheNextRunOnAnEmptyChartWithNoStopwatchOrTopSpeed) {
     GraphFixture f(Release::R7D, 7000);
     f.graph->startUp();
     f.setThrottle(1);
-    f.setRpm(3000.0f);
+    f.setSpeedKmh(150.0f);
     f.setTorque(150.0f);
-    f.tick();
+    for (float rpm = 3000.0f; rpm < 4000.0f; rpm += 100.0f) {
+        f.setRpm(rpm);
+        f.tick(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(f.graph->sampler().maximumSpeed(), 150.0f);
+
     select(f, GraphPreset::Acceleration);
-    EXPECT_EQ(f.graph->chart().series1().size(), 1u);
-    EXPECT_EQ(f.graph->chart().series2().size(), 1u);
-    EXPECT_FALSE(f.graph->chart().text(ChartText::MaxTorqueLabel).empty());
+    EXPECT_TRUE(f.graph->chart().series1().empty());
+    EXPECT_TRUE(f.graph->chart().series2().empty());
+    EXPECT_TRUE(f.graph->chart().text(ChartText::MaxTorqueLabel).empty());
+    EXPECT_EQ(f.graph->sampler().maximumSpeed(), 0.0f);
+    EXPECT_EQ(f.graph->sampler().stopwatch().elapsedSeconds(), 0.0);
+    // The dyno points are a run of their own now.
+    EXPECT_EQ(f.graph->runs().runs().size(), 1u);
+
+    // An acceleration run from 20 km/h is neither joined to the torque curve nor stopped at once by
+    // the dyno's top speed.
+    f.fields.cGraphReading.setChecked(true);
+    for (float kmh = 20.0f; kmh <= 30.0f; kmh += 5.0f) {
+        f.setSpeedKmh(kmh);
+        f.tick(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(f.graph->timer().running());
+    ASSERT_GE(f.graph->chart().series1().size(), 3u);
+    EXPECT_EQ(f.graph->chart().series1().points().front().x, 0.0);
+    EXPECT_EQ(f.graph->chart().series1().points().front().y, 20.0);
+    EXPECT_TRUE(f.graph->chart().series2().empty());
 }
 
 TEST(GraphPresets, UnitSwitchSetsTheTorqueCaptionAndEmptiesTheChartWhateverThePreset) {

@@ -272,7 +272,7 @@ TEST(GraphSampler, FirstSampleOfAChartResetsDeltasMaximumAndStopwatch) {
     EXPECT_EQ(f.messages, (std::vector<std::string>{"Charting started (gas pedal)!", "Charting started (gas pedal)!"}));
 }
 
-TEST(GraphSampler, PausedChartContinuesWithoutMessageAndTimeKeepsRunning) {
+TEST(GraphSampler, PausedChartContinuesWithoutMessageAndAStoppedOneIsKeptAsARun) {
     GraphFixture f;
     f.clearConditions();
     f.fields.cGraphStartGas.setChecked(true);
@@ -289,13 +289,16 @@ TEST(GraphSampler, PausedChartContinuesWithoutMessageAndTimeKeepsRunning) {
     ASSERT_EQ(f.graph->chart().series1().size(), 2u);
     EXPECT_FLOAT_EQ(static_cast<float>(f.graph->chart().series1().points()[1].x), 0.2f);
 
-    // Taken up again after a stop, the chart's time goes on from where it stopped.
+    // A stop finishes the run: it is kept, and the next sample starts a new chart at time 0.
     f.graph->sampler().stopCharting("brakes");
     f.tick(milliseconds(1000));
     f.tick(milliseconds(100));
-    ASSERT_EQ(f.graph->chart().series1().size(), 4u);
-    EXPECT_FLOAT_EQ(static_cast<float>(f.graph->chart().series1().points()[2].x), 0.2f);
-    EXPECT_NEAR(f.graph->chart().series1().points()[3].x, 0.3, 1e-6);
+    ASSERT_EQ(f.graph->runs().runs().size(), 1u);
+    EXPECT_EQ(f.graph->runs().runs().front().series1.size(), 2u);
+    ASSERT_EQ(f.graph->chart().series1().size(), 2u);
+    EXPECT_EQ(f.graph->chart().series1().points()[0].x, 0.0);
+    EXPECT_NEAR(f.graph->chart().series1().points()[1].x, 0.1, 1e-6);
+    EXPECT_EQ(f.messages.back(), "Charting started (gas pedal)!");
 }
 
 TEST(GraphSampler, DecelerationStopsOnlyAfterATopSpeedAboveTen) {

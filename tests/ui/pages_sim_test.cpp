@@ -1,12 +1,11 @@
 // The engine, on-track and demo-wheel pages on the running program's model against gearwick-sim:
 // Read and Write through the buttons, the messages when the player is in the wrong place, a dyno
 // run drawn on the chart and its export, and the size converters following each key.
-#include <QChartView>
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 
@@ -219,9 +218,12 @@ TEST(EnginePageOnSimulator, ADynoRunDrawsPointsAndPeaksStopsByItselfAndExports) 
         QTest::qWait(50);
     }
     EXPECT_FALSE(w.model->graph().timer().running()) << "charting never stopped";
-    EXPECT_GT(view->series(ChartSeriesId::Series1)->count(), 10);
-    EXPECT_EQ(static_cast<std::size_t>(view->series(ChartSeriesId::Series1)->count()),
-              w.model->chart().series1().size());
+    EXPECT_GT(w.model->chart().series1().size(), 10u);
+    // The finished run is kept and listed under the chart.
+    ASSERT_EQ(w.model->runs().runs().size(), 1u);
+    EXPECT_EQ(w.control<QTableWidget>("tblRuns")->rowCount(), 1);
+    view->flush();
+    EXPECT_GT(view->frames(), 0u);
     EXPECT_TRUE(w.control<QLabel>("lMaxTq")->text().startsWith("Max Tq: "));
     EXPECT_TRUE(w.control<QLabel>("lMaxHP")->text().startsWith("Max HP: "));
     EXPECT_FALSE(w.control<QCheckBox>("cGraphReading")->isChecked());
@@ -241,7 +243,7 @@ TEST(EnginePageOnSimulator, ADynoRunDrawsPointsAndPeaksStopsByItselfAndExports) 
     EXPECT_EQ(saves[0].request.defaultExtension, "bmp");
     EXPECT_TRUE(saves[0].request.filter.starts_with("Bitmaps (*.bmp)|*.bmp"));
     const QImage bmpImage(QString::fromStdString(bmp.string()), "BMP");
-    EXPECT_EQ(bmpImage.size(), view->size());
+    EXPECT_EQ(bmpImage.size(), w.control<QWidget>("ChartPanel")->size());
     EXPECT_FALSE(QImage(QString::fromStdString(png.string()), "PNG").isNull());
     std::ifstream csvFile(csv);
     std::string header;

@@ -36,6 +36,7 @@ public:
     void saveChartImage(const ChartImageWriter& writeImage) override {
         if (imageToWrite) imageWritten = writeImage(imageToWrite->first, imageToWrite->second);
     }
+    RunHistory& runs() override { return runHistory; }
     void converterKeyUp(std::string_view fieldName) override { keyUps.emplace_back(fieldName); }
     std::filesystem::path dialogFolder() override { return folder; }
     void setDialogFolder(const std::filesystem::path& path) override { folder = path; }
@@ -53,6 +54,7 @@ public:
     std::filesystem::path folder;
     CodePage textCodePage = kDefaultCodePage;
     ChartModel chartModel;
+    RunHistory runHistory;
     std::optional<std::pair<std::filesystem::path, ChartImageFormat>> imageToWrite;
     bool imageWritten = false;
     std::vector<std::string> keyUps;
