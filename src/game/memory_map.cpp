@@ -932,7 +932,7 @@ ByteSequence powerOnBytes(bool family06, std::uint32_t a1, std::uint32_t a2, std
     load(a2, store2);
     load(a3, store3);
     bytes.insert(bytes.end(), {0xEB, 0x13});
-    bytes.resize(family06 ? 32 : 48, 0x90);
+    bytes.resize(powerPatchLength(family06), 0x90);
     return bytes;
 }
 
@@ -977,22 +977,28 @@ MemoryMap memoryMapFor(Release release) {
     MemoryMap map = tableOf(release);
     const auto index = static_cast<std::size_t>(release);
     const bool family06 = index < 4;
-
-    map.PowerPatchOnBytes =
-        powerOnBytes(family06, *map.PowerValue1Address, *map.PowerValue2Address, *map.PowerValue3Address);
     map.PowerPatchOffBytes = powerOffBytes(family06, kPowerOffAddresses[index]);
+    return deriveMemoryMap(std::move(map), family06);
+}
+
+MemoryMap deriveMemoryMap(MemoryMap map, bool family06) {
+    if (map.PowerValue1Address && map.PowerValue2Address && map.PowerValue3Address)
+        map.PowerPatchOnBytes =
+            powerOnBytes(family06, *map.PowerValue1Address, *map.PowerValue2Address, *map.PowerValue3Address);
 
     // Demo-car addresses move together with the two shifts of the release.
-    const std::array<std::uint32_t, 3> starts = {*map.DemoShiftA + kDemoRecordStart[0],
-                                                 *map.DemoShiftA + kDemoRecordStart[1],
-                                                 *map.DemoShiftB + kDemoRecordStart[2]};
-    for (std::size_t car = 0; car < 3; ++car)
+    const std::array<MapEntry, 3> shifts = {map.DemoShiftA, map.DemoShiftA, map.DemoShiftB};
+    for (std::size_t car = 0; car < 3; ++car) {
+        if (!shifts[car]) continue;
+        const std::uint32_t start = *shifts[car] + kDemoRecordStart[car];
         for (const auto& field : kDemoFields)
-            if (field.offsets[car]) map.Demo[car].*field.entry = starts[car] + *field.offsets[car];
+            if (field.offsets[car]) map.Demo[car].*field.entry = start + *field.offsets[car];
+    }
 
-    for (std::size_t i = 0; i < kTyreColourSlots.size(); ++i)
-        map.TyreColourOffsets[i] =
-            *map.TyreColourBaseOffset + static_cast<std::uint32_t>(kTyreColourSlots[i].constant);
+    if (map.TyreColourBaseOffset)
+        for (std::size_t i = 0; i < kTyreColourSlots.size(); ++i)
+            map.TyreColourOffsets[i] =
+                *map.TyreColourBaseOffset + static_cast<std::uint32_t>(kTyreColourSlots[i].constant);
     return map;
 }
 

@@ -21,6 +21,9 @@ enum class Release : std::uint8_t { R6R, R6T, R6U, R6V, R7A, R7B, R7D };
 inline constexpr std::array<Release, 7> kReleases = {Release::R6R, Release::R6T, Release::R6U, Release::R6V,
                                                      Release::R7A, Release::R7B, Release::R7D};
 
+// The overwrite-power patch covers 32 bytes of the game's code in family 0.6 and 48 in family 0.7.
+inline constexpr std::size_t powerPatchLength(bool family06) { return family06 ? 32 : 48; }
+
 enum class DemoCar : std::uint8_t { XFG, XRG, FBM };
 inline constexpr std::array<std::string_view, 3> kDemoCarNames = {"XFG", "XRG", "FBM"};
 
@@ -278,5 +281,9 @@ struct MemoryMap {
 // The map of a release: its table plus the derived entries. An empty map (all entries undefined) is what
 // the program holds before the first selection.
 MemoryMap memoryMapFor(Release release);
+// Computes the derived entries from a release's own ones: the overwrite-power patch bytes from the three
+// power value places, the demo-car addresses from the two shifts, the tyre colour offsets from their
+// base. An entry derived from an undefined one stays undefined.
+MemoryMap deriveMemoryMap(MemoryMap table, bool family06);
 
 }  // namespace gw

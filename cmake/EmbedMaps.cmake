@@ -1,0 +1,22 @@
+# cmake -DMAPS_DIR=... -DOUTPUT=... -P EmbedMaps.cmake
+# Writes a C++ source holding the text of every map file of MAPS_DIR in file-name order, so that the
+# program knows the shipped releases even when it is copied without its maps folder.
+file(GLOB maps "${MAPS_DIR}/*.gwmap")
+list(SORT maps)
+set(content "// Generated from the map files of maps/ at build time; edit those files, not this one.\n")
+string(APPEND content "#include \"game/builtin_maps.h\"\n\nnamespace gw {\nnamespace {\n\n")
+string(APPEND content "const BuiltInMapText kTexts[] = {\n")
+foreach(map IN LISTS maps)
+  get_filename_component(name "${map}" NAME)
+  file(READ "${map}" text)
+  string(FIND "${text}" ")gwmap\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${map} holds the text that ends the embedded string")
+  endif()
+  string(APPEND content "    {\"${name}\", R\"gwmap(${text})gwmap\"},\n")
+endforeach()
+string(APPEND content "};\n\n}  // namespace\n\n")
+string(APPEND content "std::span<const BuiltInMapText> builtInMapTexts() { return kTexts; }\n\n}  // namespace gw\n")
+file(WRITE "${OUTPUT}.new" "${content}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")
