@@ -56,8 +56,8 @@ void AppModel::supervisorTick() {
     // The steps below read many values of the car each; one snapshot serves them all, and a step that
     // writes makes the next read look at the game again.
     const SnapshotScope snapshot(link_.memory());
-    release_ = detectRelease(link_.memory());
-    releaseCode_ = release_ ? std::string(releaseInfo(*release_).code) : std::string();
+    release_ = detectRelease(link_.memory(), catalog_);
+    releaseCode_ = release_ ? release_->code : std::string();
     if (!release_) {
         state_ = GameState::UnknownRelease;
         setPanel(StatusPanel::GameState, std::string(kUnknownReleaseText));
@@ -87,7 +87,7 @@ void AppModel::supervisorTick() {
     if (!steps_[static_cast<std::size_t>(TickPhase::OnTrack)].empty() && isOnTrack()) runSteps(TickPhase::OnTrack);
 }
 
-void AppModel::selectMemoryMap(Release release) {
+void AppModel::selectMemoryMap(const Release& release) {
     map_ = memoryMapFor(release);
     mapRelease_ = release;
 }

@@ -8,6 +8,7 @@
 #include "game/game_session.h"
 #include "game/memory_map.h"
 #include "game/player_context.h"
+#include "game/release.h"
 #include "platform/process_list.h"
 
 #include <array>
@@ -61,12 +62,15 @@ public:
     const MemoryMap& map() const override { return map_; }
     const PlayerPlace& place() const override { return place_; }
     std::string_view releaseCode() const override { return releaseCode_; }
+    bool family06() const override { return release_ && release_->family06; }
     std::optional<Release> mapRelease() const override { return mapRelease_; }
     bool isInGarage() override;
     bool isOnTrack() override;
 
     GameLink& gameLink() { return link_; }
     const GameLink& gameLink() const { return link_; }
+    // The releases this model recognises.
+    const ReleaseCatalog& catalog() const { return catalog_; }
     // The release the last detection found; empty when none (or before the first).
     std::optional<Release> release() const { return release_; }
     bool mapSelected() const { return mapSelected_; }
@@ -79,11 +83,12 @@ public:
 private:
     void setPanel(StatusPanel panel, std::string text) { panels_[static_cast<std::size_t>(panel)] = std::move(text); }
     void clearGamePanels();
-    void selectMemoryMap(Release release);
+    void selectMemoryMap(const Release& release);
     void refreshPlayer();
     void runSteps(TickPhase phase);
 
     GameLink link_;
+    ReleaseCatalog catalog_ = builtInReleases();
     MemoryMap map_;
     std::optional<Release> mapRelease_;
     std::optional<Release> release_;

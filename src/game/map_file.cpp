@@ -11,7 +11,7 @@
 namespace gw {
 namespace {
 
-const std::array<MapFileEntry, 120> kEntries = {{
+constexpr std::array<MapFileEntry, 120> kEntries = {{
     {"GarageCarPointer", &MemoryMap::GarageCarPointer, nullptr, "Anchors"},
     {"CarListPointer", &MemoryMap::CarListPointer, nullptr, ""},
     {"CarListStart", &MemoryMap::CarListStart, nullptr, ""},

@@ -53,9 +53,9 @@ std::size_t textCapacity(const MemoryMap& map, const TextField& field) {
 void layOutTexts(GameLayout& layout, const GameSetup& setup) {
     for (const auto& field : kTextFields)
         layout.plan.putText(*(layout.map.*field.entry), utf8ToAnsi(setup.*field.text), textCapacity(layout.map, field));
-    const ReleaseInfo& info = releaseInfo(setup.release);
-    const std::string version = setup.versionText ? utf8ToAnsi(*setup.versionText) : std::string(info.versionText);
-    layout.plan.putText(info.probeAddress, version.substr(0, kVersionTextMax), kVersionTextMax);
+    const Release& release = setup.release;
+    const std::string version = setup.versionText ? utf8ToAnsi(*setup.versionText) : release.probeText;
+    layout.plan.putText(release.probeAddress, version.substr(0, kVersionTextMax), kVersionTextMax);
     layout.plan.put(*layout.map.ChatShortcutSlot, std::vector<std::uint8_t>(kChatSlotSize, 0));
 }
 
@@ -117,7 +117,7 @@ GameLayout layOutGame(const GameSetup& setup) {
     layOutTexts(layout, setup);
     layOutCars(layout, setup);
     layOutGlobals(layout, setup.state);
-    layOutCarTypeTable(layout.plan, layout.map, isFamily06(setup.release));
+    layOutCarTypeTable(layout.plan, layout.map, setup.release.family06);
     layOutDemoCars(layout.plan, layout.map);
     layOutCodeSites(layout.plan, layout.map);
     layout.plan.put(kGameImageBase, minimalImageHeader(kStandInBuild));

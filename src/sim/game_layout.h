@@ -4,6 +4,7 @@
 
 #include "game/image_fingerprint.h"
 #include "game/memory_map.h"
+#include "game/release.h"
 #include "sim/image_plan.h"
 #include "sim/player_state.h"
 
@@ -26,7 +27,8 @@ inline constexpr float kSkidmarkFactor = 1.2F;
 inline constexpr ImageFingerprint kStandInBuild = {0x66A1B2C3, 0x00470000};
 
 struct GameSetup {
-    Release release = Release::R7D;
+    // The newest built-in release unless chosen.
+    Release release = builtInReleases().releases().back();
     // Replaces the release's version text at its probe, so that no probe matches.
     std::optional<std::string> versionText;
     PlayerState state = PlayerState::Track;

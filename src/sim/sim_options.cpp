@@ -12,7 +12,8 @@ const char* const kUsage =
     "A stand-in Live for Speed process (named lfs.exe) that lays out one release's memory at the real\n"
     "addresses, for tests and for trying Gearwick without the game.\n"
     "\n"
-    "  --release CODE        6R, 6T, 6U, 6V, 7A, 7B or 7D (default 7D)\n"
+    "  --release CODE        the release to lay out, by the code of its map (default: the newest\n"
+    "                        built-in release)\n"
     "  --version-text TEXT   put TEXT at the release's version probe instead (an unknown release)\n"
     "  --state STATE         track, garage or idle (default track)\n"
     "  --slot N              the player's car-list slot, 0 to 31 (default 3)\n"
@@ -42,6 +43,12 @@ bool takesValue(std::string_view name) {
     return false;
 }
 
+std::string knownCodes(const ReleaseCatalog& catalog) {
+    std::string codes;
+    for (const auto& release : catalog.releases()) codes += (codes.empty() ? "" : ", ") + release.code;
+    return codes;
+}
+
 bool parseSlot(const std::string& text, int& slot) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -53,8 +60,8 @@ bool parseSlot(const std::string& text, int& slot) {
 std::string applyOption(SimOptions& o, const std::string& name, const std::string& value) {
     GameSetup& g = o.game;
     if (name == "--release") {
-        const auto release = releaseFromCode(value);
-        if (!release) return "unknown release '" + value + "' (use 6R, 6T, 6U, 6V, 7A, 7B or 7D)";
+        const Release* release = builtInReleases().find(value);
+        if (release == nullptr) return "unknown release '" + value + "' (use " + knownCodes(builtInReleases()) + ")";
         g.release = *release;
     } else if (name == "--version-text") {
         g.versionText = value;

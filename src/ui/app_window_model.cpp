@@ -140,7 +140,7 @@ AppWindowModel::AppWindowModel(std::unique_ptr<ProcessList> processes, Prompter&
     app_.addTickStep(TickPhase::ReleaseRecognised, [this] { files_.applyReleaseFileTypes(app_.releaseCode()); });
     app_.addTickStep(TickPhase::MapSelected, [this] {
         const std::optional<Release> release = app_.mapRelease();
-        carTypes_.applyCarTypeLayout(release && isFamily06(*release));
+        carTypes_.applyCarTypeLayout(release && release->family06);
         PatchToggles::showReleaseControls(fields_.tweaks, release);
         Vtec::showReleaseControls(fields_.tweaks, release);
         toggles_.mirrorPatchStates();

@@ -36,24 +36,26 @@ TEST(ShippedMaps, GiveEveryEntryOfTheSevenReleases) {
         codes.push_back(map.code);
         EXPECT_EQ(std::string(fileName), map.code + ".gwmap");
         ASSERT_TRUE(expected.contains(map.code)) << fileName;
-        EXPECT_EQ(testing::mapLines(map.code, deriveMemoryMap(map.table, map.family06)), expected.at(map.code));
+        std::vector<std::string> lines = {map.code + " ProbeAddress " + hexEntry(map.probeAddress),
+                                          map.code + " ProbeText " + map.probeText,
+                                          map.code + " Family " + (map.family06 ? "0.6" : "0.7")};
+        const auto entries = testing::mapLines(map.code, deriveMemoryMap(map.table, map.family06));
+        lines.insert(lines.end(), entries.begin(), entries.end());
+        EXPECT_EQ(lines, expected.at(map.code));
     }
     // Detection tries the probes in this order.
     EXPECT_EQ(codes, (std::vector<std::string>{"6R", "6T", "6U", "6V", "7A", "7B", "7D"}));
 }
 
-TEST(ShippedMaps, MatchTheCompiledInTables) {
-    const auto expected = expectedShippedMaps();
-    for (const auto& info : kReleaseInfo) {
-        EXPECT_EQ(testing::mapLines(info.code, memoryMapFor(info.release)), expected.at(std::string(info.code)));
-        const auto text = std::find_if(builtInMapTexts().begin(), builtInMapTexts().end(),
-                                       [&](const auto& m) { return m.file == std::string(info.code) + ".gwmap"; });
-        ASSERT_NE(text, builtInMapTexts().end());
-        const MapFile map = parsed(text->text);
-        EXPECT_EQ(map.probeAddress, info.probeAddress);
-        EXPECT_EQ(map.probeText, info.versionText);
-        EXPECT_EQ(map.family06, isFamily06(info.release));
+TEST(ShippedMaps, AreTheBuiltInReleasesInProbeOrder) {
+    const ReleaseCatalog& catalog = builtInReleases();
+    EXPECT_TRUE(catalog.refusals().empty());
+    std::vector<std::string> codes;
+    for (const Release& release : catalog.releases()) {
+        EXPECT_TRUE(release.builtIn());
+        codes.push_back(release.code);
     }
+    EXPECT_EQ(codes, (std::vector<std::string>{"6R", "6T", "6U", "6V", "7A", "7B", "7D"}));
 }
 
 constexpr std::string_view kSmallMap =
