@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,7 +49,12 @@ enum class GameState : std::uint8_t { NotRunning, MemoryClosed, UnknownRelease, 
 
 class AppModel : public GameSession {
 public:
-    explicit AppModel(ProcessList& processes);
+    // Reads the user's map files of `userMaps` at once and again whenever a game shows no known probe; an
+    // empty path reads none.
+    explicit AppModel(ProcessList& processes, std::filesystem::path userMaps = defaultUserMapFolder());
+
+    // The maps folder of the user's data folder.
+    static std::filesystem::path defaultUserMapFolder();
 
     // One supervisor tick: discover, detect the release, select the map on the first tick of an
     // attachment, refresh the texts and the player's slot, then the steps of the later phases.
@@ -78,17 +84,23 @@ public:
     const GameStrings& strings() const { return strings_; }
     const std::string& panelText(StatusPanel panel) const { return panels_[static_cast<std::size_t>(panel)]; }
     // The status bar's tool tip: process id and handle, and why the game's memory is closed if it is.
-    std::string statusHint() const { return link_.hint(); }
+    // Below them, one line for each map file that was refused.
+    std::string statusHint() const;
+    // "Map file refused: FILE:LINE: KEY: why", one per refused file.
+    std::vector<std::string> refusedMapTexts() const;
+    const std::filesystem::path& userMapFolder() const { return userMaps_; }
 
 private:
     void setPanel(StatusPanel panel, std::string text) { panels_[static_cast<std::size_t>(panel)] = std::move(text); }
     void clearGamePanels();
     void selectMemoryMap(const Release& release);
     void refreshPlayer();
+    void loadUserMaps();
     void runSteps(TickPhase phase);
 
     GameLink link_;
     ReleaseCatalog catalog_ = builtInReleases();
+    std::filesystem::path userMaps_;
     MemoryMap map_;
     std::optional<Release> mapRelease_;
     std::optional<Release> release_;

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gw::sim {
 
@@ -48,6 +49,10 @@ struct GameLayout {
 
 // The plate another car in `slot` carries: never the player's.
 std::string otherCarPlate(int slot, const std::string& playerPlate);
+
+// The entries the stand-in needs to lay out a release that the release's map leaves out; empty when
+// it has them all.
+std::vector<std::string> missingLayoutEntries(const Release& release);
 
 GameLayout layOutGame(const GameSetup& setup);
 // A description of the first fault in the layout (two values on the same bytes, a value sharing the

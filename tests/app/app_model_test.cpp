@@ -1,10 +1,13 @@
 #include "app/app_model.h"
 
+#include "files/temp_folder.h"
+#include "game/map_file.h"
 #include "platform/fake/fake_process_list.h"
 #include "support/fake_game.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,7 +39,8 @@ protected:
     }
 
     FakeProcessList processes;
-    AppModel app{processes};
+    test::TempFolder maps;
+    AppModel app{processes, maps.path()};
     std::vector<std::string> steps;
 };
 
@@ -198,6 +202,34 @@ TEST_F(AppModelTest, ANewGameOfUnknownReleaseGetsNoneOfTheLastGamesAddresses) {
     EXPECT_FALSE(app.map().CarTypeTableAddress);
     EXPECT_FALSE(app.map().CarListPointer);
     EXPECT_FALSE(app.mapRelease());
+}
+
+// A release whose map the user adds while the game already runs is picked up by the next tick.
+TEST_F(AppModelTest, AMapAddedToTheDataFolderIsReadWhenAGameShowsNoKnownProbe) {
+    MapFile map = mapFileOf(builtInRelease("7D"));
+    map.code = "7E";
+    map.probeText = "0.7E";
+    startGame(3, builtInRelease("7D"), FakeGameSetup{}.withVersionText("0.7E").withSlot(3));
+    app.supervisorTick();
+    ASSERT_EQ(app.gameState(), GameState::UnknownRelease);
+
+    std::ofstream(maps / "7E.gwmap", std::ios::binary) << mapFileText(map);
+    app.supervisorTick();
+    EXPECT_EQ(app.gameState(), GameState::Attached);
+    EXPECT_EQ(app.panelText(StatusPanel::GameState), "LFS 7E is running.");
+    EXPECT_EQ(app.releaseCode(), "7E");
+    EXPECT_EQ(app.mapRelease()->origin, (maps / "7E.gwmap").string());
+    EXPECT_EQ(app.panelText(StatusPanel::Player), "On track, 12");
+}
+
+TEST_F(AppModelTest, TheStatusHintNamesARefusedMapFile) {
+    std::ofstream(maps / "7E.gwmap", std::ios::binary) << "[Release]\nCode=7E\nProbeText=0.7E\n";
+    AppModel model(processes, maps.path());
+    startGame(3, builtInRelease("7D"));
+    model.supervisorTick();
+    EXPECT_EQ(model.statusHint(), "pID: 3, ProcHnd: 100\nMap file refused: " + (maps / "7E.gwmap").string() +
+                                      ":1: ProbeAddress: missing from [Release]");
+    EXPECT_EQ(model.gameState(), GameState::Attached);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "game/map_file.h"
 #include "game/map_lines.h"
 #include "game/release.h"
+#include "files/temp_folder.h"
+#include "platform/fake/memory_image.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,85 @@ TEST(MapFiles, AFaultRefusesTheFileNamingLineAndKey) {
         ASSERT_NE(refusal, nullptr) << c.text;
         EXPECT_EQ(refusal->message(), c.message);
     }
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+class UserMaps : public ::testing::Test {
+protected:
+    void put(const std::string& name, const std::string& text) { std::ofstream(folder / name, std::ios::binary) << text; }
+
+    // The built-in 7D map under another code and version text, at the same probe.
+    static std::string mapOf7E() {
+        MapFile map = mapFileOf(builtInRelease("7D"));
+        map.code = "7E";
+        map.probeText = "0.7E";
+        return mapFileText(map);
+    }
+
+    test::TempFolder folder;
+    ReleaseCatalog catalog;
+};
+
+TEST_F(UserMaps, ComeAfterTheBuiltInOnesInFileNameOrderAndReplaceABuiltInOfTheirCode) {
+    put("b-7E.gwmap", mapOf7E());
+    put("a-7F.gwmap", "[Release]\nCode=7F\nProbeAddress=0x600000\nProbeText=0.7F\n");
+    MapFile corrected = mapFileOf(builtInRelease("6T"));
+    corrected.table.GarageCarPointer = 0x7B33A8;
+    put("6T.gwmap", mapFileText(corrected));
+    put("notes.txt", "not a map");
+    catalog.loadUserMaps(folder.path());
+
+    EXPECT_TRUE(catalog.refusals().empty());
+    std::vector<std::string> order;
+    for (const auto& release : catalog.releases()) order.push_back(release.code + (release.builtIn() ? "" : "*"));
+    EXPECT_EQ(order, (std::vector<std::string>{"6R", "6T*", "6U", "6V", "7A", "7B", "7D", "7F*", "7E*"}));
+    EXPECT_EQ(memoryMapFor(*catalog.find("6T")).GarageCarPointer, 0x7B33A8U);
+    EXPECT_EQ(catalog.find("7E")->origin, (folder / "b-7E.gwmap").string());
+
+    // A game showing "0.7E" at the 7D probe is 7E; the built-in releases still come first.
+    MemoryImage image;
+    GameMemory memory(&image);
+    image.map(builtInRelease("7D").probeAddress, 4);
+    image.pokeText(builtInRelease("7D").probeAddress, "0.7E");
+    EXPECT_EQ(detectRelease(memory, catalog)->code, "7E");
+    image.pokeText(builtInRelease("7D").probeAddress, "0.7D");
+    EXPECT_EQ(detectRelease(memory, catalog)->code, "7D");
+}
+
+TEST_F(UserMaps, ARefusedFileIsNamedWithLineAndKeyAndTheOthersStillWork) {
+    put("1-bad-key.gwmap", "[Release]\nCode=7G\nProbeAddress=0x600000\nProbeText=0.7G\n[Map]\nGarageCarPionter=0x1\n");
+    put("2-no-code.gwmap", "[Release]\nProbeAddress=0x600000\nProbeText=0.7G\n");
+    put("3-bad-number.gwmap", "[Release]\nCode=7G\nProbeAddress=0x60000G\nProbeText=0.7G\n");
+    put("4-same-probe.gwmap", "; the 7D probe\n[Release]\nCode=7H\nProbeAddress=0x5DCC63\nProbeText=0.7D\n");
+    put("5-7E.gwmap", mapOf7E());
+    put("6-7E-again.gwmap", mapOf7E());
+    catalog.loadUserMaps(folder.path());
+
+    std::vector<std::string> messages;
+    for (const auto& refusal : catalog.refusals()) messages.push_back(refusal.message());
+    const std::string f = folder.path().string() + "/";
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  f + "1-bad-key.gwmap:6: GarageCarPionter: unknown key; no map entry has this name",
+                  f + "2-no-code.gwmap:1: Code: missing from [Release]",
+                  f + "3-bad-number.gwmap:3: ProbeAddress: \"0x60000G\" is not a hexadecimal number of 32 bits such as 0x7ADE14",
+                  f + "4-same-probe.gwmap:4: ProbeAddress: 0x5DCC63 with \"0.7D\" is already the probe of 7D (the built-in map)",
+                  f + "6-7E-again.gwmap:5: Code: 7E is already mapped by " + f + "5-7E.gwmap",
+              }));
+    ASSERT_NE(catalog.find("7E"), nullptr);
+    EXPECT_EQ(catalog.releases().size(), 8U);
+
+    // Loading again starts afresh: a fixed file is taken, a removed one forgotten.
+    std::filesystem::remove(folder / "6-7E-again.gwmap");
+    put("1-bad-key.gwmap", "[Release]\nCode=7G\nProbeAddress=0x600000\nProbeText=0.7G\n");
+    catalog.loadUserMaps(folder.path());
+    EXPECT_EQ(catalog.refusals().size(), 3U);
+    EXPECT_NE(catalog.find("7G"), nullptr);
 }
 
 }  // namespace
