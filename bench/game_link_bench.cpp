@@ -3,6 +3,7 @@
 #include "game/game_link.h"
 #include "game/locations.h"
 #include "game/memory_map.h"
+#include "game/release.h"
 #include "platform/linux/procfs_process_list.h"
 #include "bench_sim.h"
 
@@ -18,14 +19,14 @@
 namespace gw {
 namespace {
 
-constexpr Release kRelease = Release::R7D;
+constexpr std::string_view kRelease = "7D";
 
 testing::SimProcess& sim() { return bench::simulator({"--release", "7D", "--state", "track"}); }
 
 struct Attached {
     ProcfsProcessList processes;
     GameLink link{processes};
-    MemoryMap map = memoryMapFor(kRelease);
+    MemoryMap map = memoryMapFor(builtInRelease(kRelease));
     // A wheel field: wheel-car list pointer -> car -> wheel block -> field, three pointers then the value.
     GameLocation wheel = wheelField(map, PlayerPlace{0, static_cast<std::int32_t>(*map.WheelCarSlotOffset)}, 2,
                                     wheel::StiffnessOffset);

@@ -3,10 +3,32 @@
 #include "app/status_texts.h"
 #include "game/block_snapshot.h"
 #include "game/release.h"
+#include "platform/data_folder.h"
 
 namespace gw {
 
-AppModel::AppModel(ProcessList& processes) : link_(processes) {}
+AppModel::AppModel(ProcessList& processes, std::filesystem::path userMaps)
+    : link_(processes), userMaps_(std::move(userMaps)) {
+    loadUserMaps();
+}
+
+std::filesystem::path AppModel::defaultUserMapFolder() { return gw::userMapFolder(dataFolderPath(systemEnvironment())); }
+
+void AppModel::loadUserMaps() {
+    if (!userMaps_.empty()) catalog_.loadUserMaps(userMaps_);
+}
+
+std::vector<std::string> AppModel::refusedMapTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& refusal : catalog_.refusals()) texts.push_back("Map file refused: " + refusal.message());
+    return texts;
+}
+
+std::string AppModel::statusHint() const {
+    std::string hint = link_.hint();
+    for (const auto& text : refusedMapTexts()) hint += (hint.empty() ? "" : "\n") + text;
+    return hint;
+}
 
 void AppModel::addTickStep(TickPhase phase, std::function<void()> step) {
     steps_[static_cast<std::size_t>(phase)].push_back(std::move(step));
@@ -56,8 +78,13 @@ void AppModel::supervisorTick() {
     // The steps below read many values of the car each; one snapshot serves them all, and a step that
     // writes makes the next read look at the game again.
     const SnapshotScope snapshot(link_.memory());
-    release_ = detectRelease(link_.memory());
-    releaseCode_ = release_ ? std::string(releaseInfo(*release_).code) : std::string();
+    release_ = detectRelease(link_.memory(), catalog_);
+    // A game no probe knows may be a release whose map the user has just added.
+    if (!release_ && !userMaps_.empty()) {
+        loadUserMaps();
+        release_ = detectRelease(link_.memory(), catalog_);
+    }
+    releaseCode_ = release_ ? release_->code : std::string();
     if (!release_) {
         state_ = GameState::UnknownRelease;
         setPanel(StatusPanel::GameState, std::string(kUnknownReleaseText));
@@ -87,7 +114,7 @@ void AppModel::supervisorTick() {
     if (!steps_[static_cast<std::size_t>(TickPhase::OnTrack)].empty() && isOnTrack()) runSteps(TickPhase::OnTrack);
 }
 
-void AppModel::selectMemoryMap(Release release) {
+void AppModel::selectMemoryMap(const Release& release) {
     map_ = memoryMapFor(release);
     mapRelease_ = release;
 }

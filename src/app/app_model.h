@@ -8,12 +8,14 @@
 #include "game/game_session.h"
 #include "game/memory_map.h"
 #include "game/player_context.h"
+#include "game/release.h"
 #include "platform/process_list.h"
 
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,7 +49,12 @@ enum class GameState : std::uint8_t { NotRunning, MemoryClosed, UnknownRelease, 
 
 class AppModel : public GameSession {
 public:
-    explicit AppModel(ProcessList& processes);
+    // Reads the user's map files of `userMaps` at once and again whenever a game shows no known probe; an
+    // empty path reads none.
+    explicit AppModel(ProcessList& processes, std::filesystem::path userMaps = defaultUserMapFolder());
+
+    // The maps folder of the user's data folder.
+    static std::filesystem::path defaultUserMapFolder();
 
     // One supervisor tick: discover, detect the release, select the map on the first tick of an
     // attachment, refresh the texts and the player's slot, then the steps of the later phases.
@@ -61,12 +68,15 @@ public:
     const MemoryMap& map() const override { return map_; }
     const PlayerPlace& place() const override { return place_; }
     std::string_view releaseCode() const override { return releaseCode_; }
+    bool family06() const override { return release_ && release_->family06; }
     std::optional<Release> mapRelease() const override { return mapRelease_; }
     bool isInGarage() override;
     bool isOnTrack() override;
 
     GameLink& gameLink() { return link_; }
     const GameLink& gameLink() const { return link_; }
+    // The releases this model recognises.
+    const ReleaseCatalog& catalog() const { return catalog_; }
     // The release the last detection found; empty when none (or before the first).
     std::optional<Release> release() const { return release_; }
     bool mapSelected() const { return mapSelected_; }
@@ -74,16 +84,23 @@ public:
     const GameStrings& strings() const { return strings_; }
     const std::string& panelText(StatusPanel panel) const { return panels_[static_cast<std::size_t>(panel)]; }
     // The status bar's tool tip: process id and handle, and why the game's memory is closed if it is.
-    std::string statusHint() const { return link_.hint(); }
+    // Below them, one line for each map file that was refused.
+    std::string statusHint() const;
+    // "Map file refused: FILE:LINE: KEY: why", one per refused file.
+    std::vector<std::string> refusedMapTexts() const;
+    const std::filesystem::path& userMapFolder() const { return userMaps_; }
 
 private:
     void setPanel(StatusPanel panel, std::string text) { panels_[static_cast<std::size_t>(panel)] = std::move(text); }
     void clearGamePanels();
-    void selectMemoryMap(Release release);
+    void selectMemoryMap(const Release& release);
     void refreshPlayer();
+    void loadUserMaps();
     void runSteps(TickPhase phase);
 
     GameLink link_;
+    ReleaseCatalog catalog_ = builtInReleases();
+    std::filesystem::path userMaps_;
     MemoryMap map_;
     std::optional<Release> mapRelease_;
     std::optional<Release> release_;

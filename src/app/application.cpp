@@ -140,7 +140,7 @@ Application::Application(std::unique_ptr<ProcessList> processes, Prompter& promp
     app_.addTickStep(TickPhase::ReleaseRecognised, [this] { files_.applyReleaseFileTypes(app_.releaseCode()); });
     app_.addTickStep(TickPhase::MapSelected, [this] {
         const std::optional<Release> release = app_.mapRelease();
-        pages_.carTypes.applyCarTypeLayout(release && isFamily06(*release));
+        pages_.carTypes.applyCarTypeLayout(release && release->family06);
         PatchToggles::showReleaseControls(fields_.tweaks, release);
         Vtec::showReleaseControls(fields_.tweaks, release);
         toggles_.mirrorPatchStates();

@@ -74,7 +74,7 @@ int switchPatch(CommandContext& context, Application& pages, const std::string& 
 }
 
 int switchPitSpeed(CommandContext& context, Application& pages, const std::string& value) {
-    if (isFamily06(context.app.releaseCode())) return fail(context, "Pit speed override needs LFS 0.7.");
+    if (context.app.family06()) return fail(context, "Pit speed override needs LFS 0.7.");
     if (value == "off") {
         pages.toggles().setPitSpeedOverride(false);
         return kExitOk;
@@ -96,7 +96,7 @@ int switchDrivetrain(CommandContext& context, Application& pages, const std::str
     if (index == kDrivetrainWords.size()) {
         return usage(context, "drivetrain needs off, no-drive, rear, front or all-four, not \"" + value + "\"");
     }
-    if (isFamily06(context.app.releaseCode())) return fail(context, "Drivetrain override needs LFS 0.7.");
+    if (context.app.family06()) return fail(context, "Drivetrain override needs LFS 0.7.");
     if (value == "off") {
         pages.toggles().setDrivetrainOverride(false);
         return kExitOk;

@@ -5,11 +5,19 @@
 namespace gw::cli {
 namespace {
 
+int printStatus(CommandContext& context);
+
 int runStatus(CommandContext& context) {
     if (!context.args.empty()) {
         context.err << "gearwick-cli: status takes no arguments\n";
         return kExitUsage;
     }
+    const int code = printStatus(context);
+    for (const auto& text : context.app.refusedMapTexts()) context.out << text << '\n';
+    return code;
+}
+
+int printStatus(CommandContext& context) {
     const AppModel& app = context.app;
     switch (app.gameState()) {
         case GameState::NotRunning:
@@ -48,7 +56,9 @@ const CommandRegistration registration{{
     "Without a game it prints \"LFS is NOT running!\" and exits 3. With a release it does not know it\n"
     "prints \"Unknown LFS version!\" and the pid and exits 4. With a game whose memory it may not open it\n"
     "prints \"LFS found, but its memory cannot be opened.\" and the pid, says on stderr why and how to\n"
-    "allow it, and exits 4.",
+    "allow it, and exits 4.\n"
+    "Each map file of the data folder's maps folder that was refused adds a line \"Map file refused: \"\n"
+    "with the file, line, key and reason.",
     runStatus,
 }};
 

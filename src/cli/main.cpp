@@ -30,7 +30,8 @@ void printUsage(std::ostream& out) {
     out << "Usage: gearwick-cli [--wait SECONDS] [--pid PID] [--code-page CP] COMMAND [ARGUMENTS]\n"
            "       gearwick-cli help [COMMAND]\n"
            "\n"
-           "Reads and changes a running Live for Speed game (releases 0.6R to 0.7D) from the command line.\n"
+           "Reads and changes a running Live for Speed game from the command line: the releases whose maps it\n"
+           "ships (0.6R to 0.7D) and any whose map file is in the data folder's maps folder.\n"
            "\n"
            "Commands:\n";
     std::size_t width = 0;

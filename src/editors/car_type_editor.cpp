@@ -58,7 +58,7 @@ CarTypeEditor::CarTypeEditor(GameSession& session, CarTypeFields& fields) : sess
     }
 }
 
-bool CarTypeEditor::family06() const { return isFamily06(session_.releaseCode()); }
+bool CarTypeEditor::family06() const { return session_.family06(); }
 
 void CarTypeEditor::readCarTypes() {
     if (!session_.running()) return;

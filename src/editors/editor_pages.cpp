@@ -20,7 +20,7 @@ EditorPages::EditorPages(GameSession& session, FieldSets& fields, Prompter& prom
 void EditorPages::startUp() { applyCarTypeDefaults(fields_.carTypes, false); }
 
 void EditorPages::mapSelected() {
-    carTypes.applyCarTypeLayout(isFamily06(session_.releaseCode()));
+    carTypes.applyCarTypeLayout(session_.family06());
     carTypes.readCarTypes();
 }
 

@@ -6,6 +6,7 @@
 #include "game/game_memory.h"
 #include "game/locations.h"
 #include "game/memory_map.h"
+#include "game/release.h"
 
 #include <optional>
 #include <string_view>
@@ -22,8 +23,10 @@ public:
     // The map selected for this attachment (all entries undefined before the first selection).
     virtual const MemoryMap& map() const = 0;
     virtual const PlayerPlace& place() const = 0;
-    // "6R" ... "7D", or empty when no release is recognised.
+    // The code of the release the last detection found ("7D"), or empty when none was recognised.
     virtual std::string_view releaseCode() const = 0;
+    // Whether that release is of family 0.6; false (family 0.7) when none was recognised.
+    virtual bool family06() const = 0;
     // The release whose map is selected; empty before the first selection.
     virtual std::optional<Release> mapRelease() const = 0;
     // True when the in-garage byte is exactly 1.

@@ -1,7 +1,8 @@
 // The memory map of one attachment: every anchor, car-record field, car-type and demo-car entry and
 // code-patch site of the running release. An entry the release does not define is empty; locations built
 // from it are invalid, so every access through them fails.
-// Generated from the release tables; edit the tables, not the layout, when a release changes.
+// The values of each release come from its map file (game/release.h); an empty map (all entries
+// undefined) is what the program holds before the first selection.
 #pragma once
 
 #include "platform/process_memory.h"
@@ -17,9 +18,8 @@ namespace gw {
 using MapEntry = std::optional<std::uint32_t>;
 using ByteSequence = std::vector<std::uint8_t>;
 
-enum class Release : std::uint8_t { R6R, R6T, R6U, R6V, R7A, R7B, R7D };
-inline constexpr std::array<Release, 7> kReleases = {Release::R6R, Release::R6T, Release::R6U, Release::R6V,
-                                                     Release::R7A, Release::R7B, Release::R7D};
+// The overwrite-power patch covers 32 bytes of the game's code in family 0.6 and 48 in family 0.7.
+inline constexpr std::size_t powerPatchLength(bool family06) { return family06 ? 32 : 48; }
 
 enum class DemoCar : std::uint8_t { XFG, XRG, FBM };
 inline constexpr std::array<std::string_view, 3> kDemoCarNames = {"XFG", "XRG", "FBM"};
@@ -275,8 +275,9 @@ struct MemoryMap {
     const DemoCarEntries& demo(DemoCar car) const { return Demo[static_cast<std::size_t>(car)]; }
 };
 
-// The map of a release: its table plus the derived entries. An empty map (all entries undefined) is what
-// the program holds before the first selection.
-MemoryMap memoryMapFor(Release release);
+// Computes the derived entries from a release's own ones: the overwrite-power patch bytes from the three
+// power value places, the demo-car addresses from the two shifts, the tyre colour offsets from their
+// base. An entry derived from an undefined one stays undefined.
+MemoryMap deriveMemoryMap(MemoryMap table, bool family06);
 
 }  // namespace gw

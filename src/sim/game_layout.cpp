@@ -53,9 +53,9 @@ std::size_t textCapacity(const MemoryMap& map, const TextField& field) {
 void layOutTexts(GameLayout& layout, const GameSetup& setup) {
     for (const auto& field : kTextFields)
         layout.plan.putText(*(layout.map.*field.entry), utf8ToAnsi(setup.*field.text), textCapacity(layout.map, field));
-    const ReleaseInfo& info = releaseInfo(setup.release);
-    const std::string version = setup.versionText ? utf8ToAnsi(*setup.versionText) : std::string(info.versionText);
-    layout.plan.putText(info.probeAddress, version.substr(0, kVersionTextMax), kVersionTextMax);
+    const Release& release = setup.release;
+    const std::string version = setup.versionText ? utf8ToAnsi(*setup.versionText) : release.probeText;
+    layout.plan.putText(release.probeAddress, version.substr(0, kVersionTextMax), kVersionTextMax);
     layout.plan.put(*layout.map.ChatShortcutSlot, std::vector<std::uint8_t>(kChatSlotSize, 0));
 }
 
@@ -111,13 +111,42 @@ std::string otherCarPlate(int slot, const std::string& playerPlate) {
     return {};
 }
 
+std::vector<std::string> missingLayoutEntries(const Release& release) {
+    static constexpr std::string_view kNeeded[] = {
+        "GarageCarPointer", "CarListPointer", "WheelCarListPointer", "WheelCarSlotOffset", "WheelBlockPointerOffset",
+        "WheelOffset1", "WheelOffset2", "WheelOffset3", "WheelOffset4", "TyreColourBaseOffset", "GravityPointer",
+        "GravityOffset", "SteeringLockPointer", "SteeringLockOffset", "SkidmarkFactorSite", "InGarageFlagAddress",
+        "OnTrackFlagAddress", "NameAddress", "CarPlateAddress", "CarAddress", "CarCodeAddress", "TrackAddress",
+        "ChatShortcutSlot", "CarPositionOffset", "CarPlateOffset", "SpeedOffset", "EngineSpeedOffset", "TorqueOffset",
+        "GearRatioOffset", "ThrottleOffset", "BrakeOffset", "RaceStartOffset", "RaceFinishedOffset",
+        "CarTypeTableAddress", "CarTypeStride", "CtWeightOffset", "CtCCMinOffset", "CtCCMaxOffset", "CtTorqueOffset",
+        "CtResistanceOffset", "CtInertiaOffset", "CtPowerOffset", "CtIdleOffset", "SlickModSite",
+        "LayoutObjectLimitSite1", "LayoutObjectLimitSite2", "IgnitionSite", "FreezeCarSite1", "FreezeCarSite2",
+        "FreezeCarSite3", "FreezeCarZeroBase", "PowerPatchSite", "PowerValue1Address", "PowerValue2Address",
+        "PowerValue3Address"};
+    // Only family 0.6 has these car-type fields.
+    static constexpr std::string_view kNeeded06[] = {"CtDrivetrainOffset", "CtGearsMinOffset", "CtGearsMaxOffset",
+                                                     "CtCylMinOffset", "CtCylMaxOffset", "CtTurboOffset"};
+    std::vector<std::string> missing;
+    if (!release.table) return {"every entry"};
+    const auto check = [&](std::string_view name) {
+        for (const auto& entry : mapFileEntries())
+            if (entry.name == name && entry.entry != nullptr && !(*release.table.*entry.entry))
+                missing.emplace_back(name);
+    };
+    for (const auto name : kNeeded) check(name);
+    if (release.family06)
+        for (const auto name : kNeeded06) check(name);
+    return missing;
+}
+
 GameLayout layOutGame(const GameSetup& setup) {
     GameLayout layout;
     layout.map = memoryMapFor(setup.release);
     layOutTexts(layout, setup);
     layOutCars(layout, setup);
     layOutGlobals(layout, setup.state);
-    layOutCarTypeTable(layout.plan, layout.map, isFamily06(setup.release));
+    layOutCarTypeTable(layout.plan, layout.map, setup.release.family06);
     layOutDemoCars(layout.plan, layout.map);
     layOutCodeSites(layout.plan, layout.map);
     layout.plan.put(kGameImageBase, minimalImageHeader(kStandInBuild));

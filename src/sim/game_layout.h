@@ -4,11 +4,13 @@
 
 #include "game/image_fingerprint.h"
 #include "game/memory_map.h"
+#include "game/release.h"
 #include "sim/image_plan.h"
 #include "sim/player_state.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gw::sim {
 
@@ -26,7 +28,8 @@ inline constexpr float kSkidmarkFactor = 1.2F;
 inline constexpr ImageFingerprint kStandInBuild = {0x66A1B2C3, 0x00470000};
 
 struct GameSetup {
-    Release release = Release::R7D;
+    // The newest built-in release unless chosen.
+    Release release = builtInReleases().releases().back();
     // Replaces the release's version text at its probe, so that no probe matches.
     std::optional<std::string> versionText;
     PlayerState state = PlayerState::Track;
@@ -46,6 +49,10 @@ struct GameLayout {
 
 // The plate another car in `slot` carries: never the player's.
 std::string otherCarPlate(int slot, const std::string& playerPlate);
+
+// The entries the stand-in needs to lay out a release that the release's map leaves out; empty when
+// it has them all.
+std::vector<std::string> missingLayoutEntries(const Release& release);
 
 GameLayout layOutGame(const GameSetup& setup);
 // A description of the first fault in the layout (two values on the same bytes, a value sharing the

@@ -1,6 +1,10 @@
 #include "sim/sim_options.h"
 
 #include "game/release.h"
+#include "platform/data_folder.h"
+
+#include <fstream>
+#include <sstream>
 
 #include <charconv>
 #include <string_view>
@@ -12,7 +16,9 @@ const char* const kUsage =
     "A stand-in Live for Speed process (named lfs.exe) that lays out one release's memory at the real\n"
     "addresses, for tests and for trying Gearwick without the game.\n"
     "\n"
-    "  --release CODE        6R, 6T, 6U, 6V, 7A, 7B or 7D (default 7D)\n"
+    "  --release CODE        the release to lay out, by the code of its map: a built-in one or one of\n"
+    "                        the data folder's maps folder (default: the newest built-in release)\n"
+    "  --map FILE            lay out the release of this map file\n"
     "  --version-text TEXT   put TEXT at the release's version probe instead (an unknown release)\n"
     "  --state STATE         track, garage or idle (default track)\n"
     "  --slot N              the player's car-list slot, 0 to 31 (default 3)\n"
@@ -33,13 +39,19 @@ const char* const kUsage =
 
 namespace {
 
-constexpr std::string_view kValueOptions[] = {"--release", "--version-text", "--state", "--slot", "--name",
+constexpr std::string_view kValueOptions[] = {"--release", "--map", "--version-text", "--state", "--slot", "--name",
                                               "--plate",   "--car",          "--code",  "--track", "--drive"};
 
 bool takesValue(std::string_view name) {
     for (const auto option : kValueOptions)
         if (option == name) return true;
     return false;
+}
+
+std::string knownCodes(const ReleaseCatalog& catalog) {
+    std::string codes;
+    for (const auto& release : catalog.releases()) codes += (codes.empty() ? "" : ", ") + release.code;
+    return codes;
 }
 
 bool parseSlot(const std::string& text, int& slot) {
@@ -53,9 +65,22 @@ bool parseSlot(const std::string& text, int& slot) {
 std::string applyOption(SimOptions& o, const std::string& name, const std::string& value) {
     GameSetup& g = o.game;
     if (name == "--release") {
-        const auto release = releaseFromCode(value);
-        if (!release) return "unknown release '" + value + "' (use 6R, 6T, 6U, 6V, 7A, 7B or 7D)";
+        // The same releases as the program: the built-in maps and the user's.
+        ReleaseCatalog catalog;
+        catalog.loadUserMaps(userMapFolder(dataFolderPath(systemEnvironment())));
+        const Release* release = catalog.find(value);
+        if (release == nullptr) return "unknown release '" + value + "' (use " + knownCodes(catalog) + ")";
         g.release = *release;
+    } else if (name == "--map") {
+        std::ifstream in(std::filesystem::path(std::u8string(value.begin(), value.end())), std::ios::binary);
+        if (!in) return "cannot read the map file '" + value + "'";
+        std::ostringstream text;
+        text << in.rdbuf();
+        MapFileResult map = parseMapFile(text.str(), value);
+        if (const auto* refusal = std::get_if<MapFileRefusal>(&map)) return refusal->message();
+        ReleaseCatalog catalog;
+        if (auto refusal = catalog.add(std::get<MapFile>(map), value)) return refusal->message();
+        g.release = *catalog.find(std::get<MapFile>(map).code);
     } else if (name == "--version-text") {
         g.versionText = value;
     } else if (name == "--state") {
@@ -114,6 +139,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         }
         parsed.error = applyOption(parsed.options, name, value);
         if (!parsed.error.empty()) return parsed;
+    }
+    const std::vector<std::string> missing = missingLayoutEntries(parsed.options.game.release);
+    if (!missing.empty()) {
+        parsed.error = "the map of " + parsed.options.game.release.code + " lacks entries the stand-in lays out:";
+        for (const auto& name : missing) parsed.error += " " + name;
     }
     return parsed;
 }

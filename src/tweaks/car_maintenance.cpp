@@ -25,7 +25,7 @@ GameLocation freezeZeroTarget(const MemoryMap& map) {
 }
 
 std::string unknownCodeText(std::optional<Release> release) {
-    const std::string game = release ? "this LFS " + std::string(releaseInfo(*release).versionText) : "this game";
+    const std::string game = release ? "this LFS " + release->probeText : "this game";
     return "The car stays frozen: the game's own code at the \"Freeze car!\" sites of " + game +
            " is not known yet, and Gearwick writes nothing else there. Restart LFS to unfreeze the car.";
 }
@@ -180,7 +180,7 @@ std::optional<FreezeSiteBytes> CarMaintenance::trustedOwnCode() const {
     const std::optional<Release> release = session_.mapRelease();
     const std::optional<ImageFingerprint> build = readImageFingerprint(session_.memory());
     if (!release || !build) return std::nullopt;
-    return freezeCode_.ownBytes(*release, *build);
+    return freezeCode_.ownBytes(release->code, *build);
 }
 
 void CarMaintenance::setCarFrozen(bool on) {
@@ -193,7 +193,7 @@ void CarMaintenance::setCarFrozen(bool on) {
             const std::optional<Release> release = session_.mapRelease();
             const std::optional<ImageFingerprint> build = readImageFingerprint(memory);
             if (release && build) {
-                if (const auto error = freezeCode_.remember(*release, *build, *own)) {
+                if (const auto error = freezeCode_.remember(release->code, *build, *own)) {
                     prompter_.showMessage(MessageKind::Warning, notKeptText(*error));
                 }
             }

@@ -24,8 +24,8 @@ std::string hex32(std::uint32_t value) {
     return text;
 }
 
-std::string lineOf(Release release, const ImageFingerprint& build, const FreezeSiteBytes& bytes) {
-    std::string line(releaseInfo(release).code);
+std::string lineOf(const std::string& code, const ImageFingerprint& build, const FreezeSiteBytes& bytes) {
+    std::string line(code);
     line += " " + std::string(kStampKey) + hex32(build.timeDateStamp) + " " + std::string(kSizeKey) +
             hex32(build.sizeOfImage);
     for (const auto& site : bytes) {
@@ -55,7 +55,7 @@ std::optional<std::uint32_t> parseKeyed(const std::string& token, std::string_vi
 }
 
 struct KeptLine {
-    Release release;
+    std::string code;
     ImageFingerprint build;
     FreezeSiteBytes bytes;
 };
@@ -64,7 +64,8 @@ std::optional<KeptLine> parseLine(const std::string& line) {
     std::istringstream in(line);
     std::string code, stamp, size;
     if (!(in >> code >> stamp >> size)) return std::nullopt;
-    const std::optional<Release> release = releaseFromCode(code);
+    // Any release code: the maps of user-added releases are as good as the built-in ones.
+    const bool release = code.size() == 2;
     const std::optional<std::uint32_t> stampValue = parseKeyed(stamp, kStampKey);
     const std::optional<std::uint32_t> sizeValue = parseKeyed(size, kSizeKey);
     if (!release || !stampValue || !sizeValue) return std::nullopt;
@@ -79,7 +80,7 @@ std::optional<KeptLine> parseLine(const std::string& line) {
     std::string extra;
     if (in >> extra) return std::nullopt;
     if (FreezeCarCode::anyPatched(bytes)) return std::nullopt;
-    return KeptLine{*release, {*stampValue, *sizeValue}, bytes};
+    return KeptLine{code, {*stampValue, *sizeValue}, bytes};
 }
 
 }  // namespace
@@ -91,20 +92,20 @@ FreezeCarCode::FreezeCarCode(std::filesystem::path file) : file_(std::move(file)
     std::istringstream lines(content.bytes);
     std::string line;
     while (std::getline(lines, line)) {
-        if (auto kept = parseLine(line)) known_[{kept->release, kept->build}] = kept->bytes;
+        if (auto kept = parseLine(line)) known_[{kept->code, kept->build}] = kept->bytes;
     }
 }
 
-std::optional<FreezeSiteBytes> FreezeCarCode::ownBytes(Release release, const ImageFingerprint& build) const {
-    const auto found = known_.find({release, build});
+std::optional<FreezeSiteBytes> FreezeCarCode::ownBytes(std::string_view releaseCode, const ImageFingerprint& build) const {
+    const auto found = known_.find({std::string(releaseCode), build});
     if (found == known_.end()) return std::nullopt;
     return found->second;
 }
 
-std::optional<std::string> FreezeCarCode::remember(Release release, const ImageFingerprint& build,
+std::optional<std::string> FreezeCarCode::remember(std::string_view releaseCode, const ImageFingerprint& build,
                                                    const FreezeSiteBytes& bytes) {
     if (anyPatched(bytes)) return std::nullopt;
-    const Key key{release, build};
+    const Key key{std::string(releaseCode), build};
     const auto found = known_.find(key);
     if (found != known_.end() && found->second == bytes) return std::nullopt;
     known_[key] = bytes;

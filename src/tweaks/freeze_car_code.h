@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace gw {
@@ -31,11 +32,12 @@ public:
     // do not parse are ignored, and so are lines of older files that name no build.
     explicit FreezeCarCode(std::filesystem::path file = {});
 
-    std::optional<FreezeSiteBytes> ownBytes(Release release, const ImageFingerprint& build) const;
+    std::optional<FreezeSiteBytes> ownBytes(std::string_view releaseCode, const ImageFingerprint& build) const;
     // Keeps the bytes of a build and rewrites the file when they are new. Bytes that hold the freeze
     // patch are not kept. Nothing on success (or when there is no file), otherwise why the file could
     // not be written; the bytes are then known for this run only.
-    std::optional<std::string> remember(Release release, const ImageFingerprint& build, const FreezeSiteBytes& bytes);
+    std::optional<std::string> remember(std::string_view releaseCode, const ImageFingerprint& build,
+                                        const FreezeSiteBytes& bytes);
 
     // True when a site holds no-ops rather than the game's code: the freeze writes a whole run of them,
     // and a site that starts with one counts as frozen.
@@ -43,7 +45,7 @@ public:
     static bool anyPatched(const FreezeSiteBytes& bytes);
 
 private:
-    using Key = std::pair<Release, ImageFingerprint>;
+    using Key = std::pair<std::string, ImageFingerprint>;
 
     std::filesystem::path file_;
     std::map<Key, FreezeSiteBytes> known_;

@@ -151,7 +151,7 @@ void PatchToggles::applyAssists() {
 }
 
 void PatchToggles::showReleaseControls(TweakFields& fields, std::optional<Release> release) {
-    const bool family07 = release && !isFamily06(*release);
+    const bool family07 = release && !release->family06;
     fields.cDrivetrain.setVisible(family07);
     fields.cbDrivetrain.setVisible(family07);
 }

@@ -42,7 +42,7 @@ void Vtec::tick() {
 }
 
 void Vtec::showReleaseControls(TweakFields& fields, std::optional<Release> release) {
-    const bool offered = !release || !isFamily06(*release);
+    const bool offered = !release || !release->family06;
     if (!offered) fields.cVTEC.setChecked(false);
     fields.cVTEC.setEnabled(offered);
     fields.cVTEC.setHint(std::string(offered ? kVtecHint : kVtecUnavailableHint));

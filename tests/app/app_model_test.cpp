@@ -1,10 +1,13 @@
 #include "app/app_model.h"
 
+#include "files/temp_folder.h"
+#include "game/map_file.h"
 #include "platform/fake/fake_process_list.h"
 #include "support/fake_game.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,7 +39,8 @@ protected:
     }
 
     FakeProcessList processes;
-    AppModel app{processes};
+    test::TempFolder maps;
+    AppModel app{processes, maps.path()};
     std::vector<std::string> steps;
 };
 
@@ -49,15 +53,15 @@ TEST_F(AppModelTest, WithoutAGameTheStatusSaysSoAndTheOtherPanelsAreEmpty) {
 }
 
 TEST_F(AppModelTest, AGameOnTrackFillsEveryPanelAndThePlayerPlace) {
-    startGame(4242, Release::R7D, FakeGameSetup{}.withSlot(3));
+    startGame(4242, builtInRelease("7D"), FakeGameSetup{}.withSlot(3));
     app.supervisorTick();
     EXPECT_TRUE(app.running());
     EXPECT_EQ(panels(), (std::vector<std::string>{"LFS 7D is running.", "Driver (GW-01)", "XRG (XR GT)", "BL1",
                                                   "On track, 12"}));
     EXPECT_EQ(app.releaseCode(), "7D");
     EXPECT_TRUE(app.mapSelected());
-    EXPECT_EQ(app.mapRelease(), Release::R7D);
-    EXPECT_EQ(app.map().CarPlateOffset, memoryMapFor(Release::R7D).CarPlateOffset);
+    EXPECT_EQ(app.mapRelease(), builtInRelease("7D"));
+    EXPECT_EQ(app.map().CarPlateOffset, memoryMapFor(builtInRelease("7D")).CarPlateOffset);
     EXPECT_EQ(app.place().playerSlotOffset, 12);
     EXPECT_EQ(app.place().wheelCarSlotOffset, 8);
     EXPECT_EQ(app.strings().Track, "BL1");
@@ -65,7 +69,7 @@ TEST_F(AppModelTest, AGameOnTrackFillsEveryPanelAndThePlayerPlace) {
 }
 
 TEST_F(AppModelTest, TheSlotPanelLeavesOutTheListStartThatThePlaceIncludes) {
-    startGame(1, Release::R6U, FakeGameSetup{}.withSlot(3));
+    startGame(1, builtInRelease("6U"), FakeGameSetup{}.withSlot(3));
     app.supervisorTick();
     EXPECT_EQ(app.panelText(StatusPanel::Player), "On track, 12");
     EXPECT_EQ(app.place().playerSlotOffset, 20);
@@ -73,8 +77,8 @@ TEST_F(AppModelTest, TheSlotPanelLeavesOutTheListStartThatThePlaceIncludes) {
 }
 
 TEST_F(AppModelTest, PlayerPanelFollowsGarageTrackAndIdle) {
-    MemoryImage& image = startGame(1, Release::R6V);
-    const MemoryMap map = memoryMapFor(Release::R6V);
+    MemoryImage& image = startGame(1, builtInRelease("6V"));
+    const MemoryMap map = memoryMapFor(builtInRelease("6V"));
     const struct {
         std::uint8_t garage;
         std::uint8_t track;
@@ -89,9 +93,9 @@ TEST_F(AppModelTest, PlayerPanelFollowsGarageTrackAndIdle) {
 }
 
 TEST_F(AppModelTest, EmptyTextsLeaveTheirPanelsAsTheyWere) {
-    MemoryImage& image = startGame(1, Release::R7A);
+    MemoryImage& image = startGame(1, builtInRelease("7A"));
     app.supervisorTick();
-    const MemoryMap map = memoryMapFor(Release::R7A);
+    const MemoryMap map = memoryMapFor(builtInRelease("7A"));
     testing::pokeField(image, *map.TrackAddress, "", 16);
     testing::pokeField(image, *map.NameAddress, "", 24);
     testing::pokeField(image, *map.CarCodeAddress, "FBM", 3);
@@ -104,33 +108,33 @@ TEST_F(AppModelTest, EmptyTextsLeaveTheirPanelsAsTheyWere) {
 }
 
 TEST_F(AppModelTest, AnUnknownReleaseChangesOnlyTheStateText) {
-    MemoryImage& image = startGame(1, Release::R7B);
+    MemoryImage& image = startGame(1, builtInRelease("7B"));
     recordPhases();
     app.supervisorTick();
     steps.clear();
-    image.pokeText(releaseInfo(Release::R7B).probeAddress, "0.7b");
+    image.pokeText(builtInRelease("7B").probeAddress, "0.7b");
     app.supervisorTick();
     EXPECT_EQ(panels(), (std::vector<std::string>{"Unknown LFS version!", "Driver (GW-01)", "XRG (XR GT)", "BL1",
                                                   "On track, 12"}));
     EXPECT_EQ(app.releaseCode(), "");
     EXPECT_TRUE(app.mapSelected()) << "left as it was";
-    EXPECT_EQ(app.mapRelease(), Release::R7B);
+    EXPECT_EQ(app.mapRelease(), builtInRelease("7B"));
     EXPECT_TRUE(steps.empty()) << "no step of the tick runs without a release";
 }
 
 TEST_F(AppModelTest, StepsRunInTickOrderAndTheMapIsSelectedOncePerAttachment) {
-    MemoryImage& image = startGame(1, Release::R7D);
+    MemoryImage& image = startGame(1, builtInRelease("7D"));
     recordPhases();
     app.supervisorTick();
     EXPECT_EQ(steps, (std::vector<std::string>{"release", "map", "status", "every", "track"}));
     steps.clear();
-    testing::setPlayerState(image, memoryMapFor(Release::R7D), PlayerState::Idle);
+    testing::setPlayerState(image, memoryMapFor(builtInRelease("7D")), PlayerState::Idle);
     app.supervisorTick();
     EXPECT_EQ(steps, (std::vector<std::string>{"release", "status", "every"}));
 }
 
 TEST_F(AppModelTest, QuittingClearsThePanelsAndARestartSelectsTheMapAgain) {
-    startGame(1, Release::R7D);
+    startGame(1, builtInRelease("7D"));
     recordPhases();
     app.supervisorTick();
     processes.end(1);
@@ -140,26 +144,26 @@ TEST_F(AppModelTest, QuittingClearsThePanelsAndARestartSelectsTheMapAgain) {
     EXPECT_EQ(app.statusHint(), "pID: 1, ProcHnd: 100") << "the hint keeps the last game";
 
     steps.clear();
-    startGame(2, Release::R6T);
+    startGame(2, builtInRelease("6T"));
     app.supervisorTick();
     EXPECT_EQ(steps.at(1), "map");
-    EXPECT_EQ(app.mapRelease(), Release::R6T);
+    EXPECT_EQ(app.mapRelease(), builtInRelease("6T"));
     EXPECT_EQ(app.panelText(StatusPanel::GameState), "LFS 6T is running.");
 }
 
 TEST_F(AppModelTest, AGameReplacedBetweenTwoTicksGetsTheMapOfItsOwnRelease) {
-    startGame(1, Release::R7D);
+    startGame(1, builtInRelease("7D"));
     app.supervisorTick();
     processes.end(1);
-    startGame(2, Release::R6R, FakeGameSetup{}.withSlot(0));
+    startGame(2, builtInRelease("6R"), FakeGameSetup{}.withSlot(0));
     app.supervisorTick();
-    EXPECT_EQ(app.mapRelease(), Release::R6R);
+    EXPECT_EQ(app.mapRelease(), builtInRelease("6R"));
     EXPECT_EQ(app.place().playerSlotOffset, 8);
     EXPECT_EQ(app.panelText(StatusPanel::Player), "On track, 0");
 }
 
 TEST_F(AppModelTest, AGameWhoseMemoryIsClosedIsFoundButNotUsedAndTheHintSaysWhy) {
-    startGame(7, Release::R7D);
+    startGame(7, builtInRelease("7D"));
     processes.process(7)->openFailure = "cannot open the memory of process 7: permission denied.";
     recordPhases();
     app.supervisorTick();
@@ -179,7 +183,7 @@ TEST_F(AppModelTest, AGameWhoseMemoryIsClosedIsFoundButNotUsedAndTheHintSaysWhy)
 }
 
 TEST_F(AppModelTest, AnUnknownReleaseWithOpenMemoryIsStillCalledUnknown) {
-    startGame(3, Release::R7D, FakeGameSetup{}.withVersionText("0.7E"));
+    startGame(3, builtInRelease("7D"), FakeGameSetup{}.withVersionText("0.7E"));
     app.supervisorTick();
     EXPECT_EQ(app.gameState(), GameState::UnknownRelease);
     EXPECT_EQ(app.panelText(StatusPanel::GameState), "Unknown LFS version!");
@@ -187,17 +191,45 @@ TEST_F(AppModelTest, AnUnknownReleaseWithOpenMemoryIsStillCalledUnknown) {
 }
 
 TEST_F(AppModelTest, ANewGameOfUnknownReleaseGetsNoneOfTheLastGamesAddresses) {
-    startGame(1, Release::R7D);
+    startGame(1, builtInRelease("7D"));
     app.supervisorTick();
     ASSERT_TRUE(app.map().CarTypeTableAddress);
     processes.end(1);
     app.supervisorTick();
-    startGame(2, Release::R7D, FakeGameSetup{}.withVersionText("0.7E"));
+    startGame(2, builtInRelease("7D"), FakeGameSetup{}.withVersionText("0.7E"));
     app.supervisorTick();
     EXPECT_EQ(app.gameState(), GameState::UnknownRelease);
     EXPECT_FALSE(app.map().CarTypeTableAddress);
     EXPECT_FALSE(app.map().CarListPointer);
     EXPECT_FALSE(app.mapRelease());
+}
+
+// A release whose map the user adds while the game already runs is picked up by the next tick.
+TEST_F(AppModelTest, AMapAddedToTheDataFolderIsReadWhenAGameShowsNoKnownProbe) {
+    MapFile map = mapFileOf(builtInRelease("7D"));
+    map.code = "7E";
+    map.probeText = "0.7E";
+    startGame(3, builtInRelease("7D"), FakeGameSetup{}.withVersionText("0.7E").withSlot(3));
+    app.supervisorTick();
+    ASSERT_EQ(app.gameState(), GameState::UnknownRelease);
+
+    std::ofstream(maps / "7E.gwmap", std::ios::binary) << mapFileText(map);
+    app.supervisorTick();
+    EXPECT_EQ(app.gameState(), GameState::Attached);
+    EXPECT_EQ(app.panelText(StatusPanel::GameState), "LFS 7E is running.");
+    EXPECT_EQ(app.releaseCode(), "7E");
+    EXPECT_EQ(app.mapRelease()->origin, (maps / "7E.gwmap").string());
+    EXPECT_EQ(app.panelText(StatusPanel::Player), "On track, 12");
+}
+
+TEST_F(AppModelTest, TheStatusHintNamesARefusedMapFile) {
+    std::ofstream(maps / "7E.gwmap", std::ios::binary) << "[Release]\nCode=7E\nProbeText=0.7E\n";
+    AppModel model(processes, maps.path());
+    startGame(3, builtInRelease("7D"));
+    model.supervisorTick();
+    EXPECT_EQ(model.statusHint(), "pID: 3, ProcHnd: 100\nMap file refused: " + (maps / "7E.gwmap").string() +
+                                      ":1: ProbeAddress: missing from [Release]");
+    EXPECT_EQ(model.gameState(), GameState::Attached);
 }
 
 }  // namespace

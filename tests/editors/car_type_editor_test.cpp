@@ -26,7 +26,7 @@ protected:
 // Car type 4 of every release: each game value lands in its field with its conversion, and a write puts
 // each field back at exactly the record's addresses, in the game's field order.
 TEST_P(CarTypeEditorTest, ReadsAndWritesTheRecordOfTheRunningRelease) {
-    const bool is06 = isFamily06(GetParam());
+    const bool is06 = GetParam().family06;
     MemoryImage& image = session.image;
     image.pokeFloat(layout.carType(4, map().CtWeightOffset), 1100.5F);
     image.pokeFloat(layout.carType(4, map().CtCCMinOffset), 999.6F);
@@ -99,12 +99,12 @@ TEST_P(CarTypeEditorTest, ReadsAndWritesTheRecordOfTheRunningRelease) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, CarTypeEditorTest,
-                         ::testing::Values(Release::R6R, Release::R6U, Release::R6V, Release::R7A, Release::R7D));
+                         ::testing::Values(builtInRelease("6R"), builtInRelease("6U"), builtInRelease("6V"), builtInRelease("7A"), builtInRelease("7D")));
 
 // A 0.7 record has no drivetrain, gear, cylinder or turbo fields: whatever the page holds for them, a
 // write touches only the eight 0.7 fields and leaves every other byte of the table as the game has it.
 TEST(CarTypeEditor, A07WriteLeavesEveryOtherByteOfTheTableAlone) {
-    FakeSession session(Release::R7B);
+    FakeSession session(builtInRelease("7B"));
     GameLayout layout(session);
     CarTypeFields fields;
     CarTypeEditor editor(session, fields);
@@ -139,7 +139,7 @@ TEST(CarTypeEditor, A07WriteLeavesEveryOtherByteOfTheTableAlone) {
 }
 
 TEST(CarTypeEditor, ConversionsAtTheirEdges) {
-    FakeSession session(Release::R6T);
+    FakeSession session(builtInRelease("6T"));
     GameLayout layout(session);
     CarTypeFields fields;
     CarTypeEditor editor(session, fields);
@@ -182,7 +182,7 @@ TEST(CarTypeEditor, ConversionsAtTheirEdges) {
 }
 
 TEST(CarTypeEditor, NothingHappensWhileTheGameIsNotAttached) {
-    FakeSession session(Release::R6R);
+    FakeSession session(builtInRelease("6R"));
     GameLayout layout(session);
     CarTypeFields fields;
     CarTypeEditor editor(session, fields);
@@ -198,7 +198,7 @@ TEST(CarTypeEditor, NothingHappensWhileTheGameIsNotAttached) {
 }
 
 TEST(CarTypeEditor, ABrokenTableAddressReadsAsZeros) {
-    FakeSession session(Release::R6R);
+    FakeSession session(builtInRelease("6R"));
     CarTypeFields fields;
     CarTypeEditor editor(session, fields);  // nothing mapped
     fields.veWeight[3].setValue(7.0);
@@ -213,7 +213,7 @@ TEST(CarTypeEditor, ABrokenTableAddressReadsAsZeros) {
 }
 
 TEST(CarTypeEditor, DefaultsFollowTheReleaseFamily) {
-    FakeSession session(Release::R6R);
+    FakeSession session(builtInRelease("6R"));
     CarTypeFields fields;
     CarTypeEditor editor(session, fields);
 
@@ -237,7 +237,7 @@ TEST(CarTypeEditor, DefaultsFollowTheReleaseFamily) {
 }
 
 TEST(CarTypeEditor, LayoutFollowsTheFamily) {
-    FakeSession session(Release::R7A);
+    FakeSession session(builtInRelease("7A"));
     CarTypeFields fields;
     CarTypeEditor editor(session, fields);
     std::vector<bool> told;

@@ -139,10 +139,10 @@ TEST_P(DemoReleases, WheelsAtTheReleaseAddresses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, DemoReleases,
-                         ::testing::Values(Release::R6R, Release::R6V, Release::R7A, Release::R7D));
+                         ::testing::Values(builtInRelease("6R"), builtInRelease("6V"), builtInRelease("7A"), builtInRelease("7D")));
 
 TEST(DemoEngineEditor, ByteCodesAndTheirGaps) {
-    DemoFixture f(Release::R7B);
+    DemoFixture f(builtInRelease("7B"));
     MemoryImage& image = f.session.image;
     const DemoCarEntries& xfg = f.demo(DemoCar::XFG);
     image.pokeByte(*xfg.CarTypeAddress, 3);
@@ -174,7 +174,7 @@ TEST(DemoEngineEditor, ByteCodesAndTheirGaps) {
 }
 
 TEST(DemoEditors, WriteNeedsTheGameAndDefaultsNeverTouchIt) {
-    DemoFixture f(Release::R6T);
+    DemoFixture f(builtInRelease("6T"));
     f.session.setRunning(false);
     f.engine.sbDemoWriteClick();
     f.wheels.sbDemoWheelsWriteClick();
@@ -194,7 +194,7 @@ TEST(DemoEditors, WriteNeedsTheGameAndDefaultsNeverTouchIt) {
 }
 
 TEST(DemoEditors, UnmappedRecordsReadAsZeros) {
-    FakeSession session(Release::R7D);  // nothing laid out
+    FakeSession session(builtInRelease("7D"));  // nothing laid out
     DemoEngineFields engineFields;
     DemoWheelFields wheelFields;
     RecordingPrompter prompter;

@@ -124,7 +124,7 @@ TEST_P(EngineEditorReleases, PowerOverwritePatchesWithTheReleasePlaces) {
     EngineEditorFixture f(GetParam());
     f.pokeEngine(GameLayout::kPlayerCar);
     const MemoryMap& map = f.map();
-    const std::size_t length = isFamily06(GetParam()) ? 32 : 48;
+    const std::size_t length = GetParam().family06 ? 32 : 48;
 
     f.fields.cOverwritePower.toggle();  // the user checks the box
 
@@ -160,10 +160,10 @@ TEST_P(EngineEditorReleases, PowerOverwritePatchesWithTheReleasePlaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, EngineEditorReleases,
-                         ::testing::Values(Release::R6R, Release::R6V, Release::R7A, Release::R7D));
+                         ::testing::Values(builtInRelease("6R"), builtInRelease("6V"), builtInRelease("7A"), builtInRelease("7D")));
 
 TEST(EngineEditor, APatchFoundInTheGameIsMirroredWithoutWriting) {
-    EngineEditorFixture f(Release::R6U);
+    EngineEditorFixture f(builtInRelease("6U"));
     f.session.image.poke(*f.map().PowerPatchSite, f.map().PowerPatchOnBytes);
     f.session.image.pokeFloat(*f.map().PowerValue1Address, 0.7F);
     f.session.image.pokeFloat(f.layout.playerField(f.map().Power1Offset), 0.2F);
@@ -177,7 +177,7 @@ TEST(EngineEditor, APatchFoundInTheGameIsMirroredWithoutWriting) {
 }
 
 TEST(EngineEditor, PowerOverwriteAwayFromTheCar) {
-    EngineEditorFixture f(Release::R7B);
+    EngineEditorFixture f(builtInRelease("7B"));
     f.session.setOnTrack(false);
     f.session.setInGarage(false);
 
@@ -197,7 +197,7 @@ TEST(EngineEditor, PowerOverwriteAwayFromTheCar) {
 }
 
 TEST(EngineEditor, WriteTellsOnlyWhenTheGameIsNotRunning) {
-    EngineEditorFixture f(Release::R7D);
+    EngineEditorFixture f(builtInRelease("7D"));
     f.session.setRunning(false);
     f.editor.sbWriteEngineClick();
     ASSERT_EQ(f.prompter.messages().size(), 1U);
@@ -215,7 +215,7 @@ TEST(EngineEditor, WriteTellsOnlyWhenTheGameIsNotRunning) {
 }
 
 TEST(EngineEditor, AnUnknownEngineTypeIsLeftAsTheGameHasIt) {
-    EngineEditorFixture f(Release::R6T);
+    EngineEditorFixture f(builtInRelease("6T"));
     f.session.image.pokeByte(f.layout.playerField(f.map().EngineTypeOffset), 5);
     f.editor.readEngine();
     EXPECT_EQ(f.fields.cbEngineType.index(), -1);
@@ -225,7 +225,7 @@ TEST(EngineEditor, AnUnknownEngineTypeIsLeftAsTheGameHasIt) {
 }
 
 TEST(EngineEditor, ABrokenCarChainReadsFailureValues) {
-    EngineEditorFixture f(Release::R7A);
+    EngineEditorFixture f(builtInRelease("7A"));
     f.fields.cTurbo.setChecked(true);
     f.fields.cbEngineType.setIndex(2);
     f.fields.seRedline.setValue(7000);
@@ -242,7 +242,7 @@ TEST(EngineEditor, ABrokenCarChainReadsFailureValues) {
 }
 
 TEST(EngineEditor, EngineTypeSetsTheCylinderLimit) {
-    EngineEditorFixture f(Release::R7D);
+    EngineEditorFixture f(builtInRelease("7D"));
     f.fields.cbEngineType.userSelect(2);
     f.fields.seCylinders.setValue(12);
     f.fields.cbEngineType.userSelect(0);
@@ -260,7 +260,7 @@ TEST(EngineEditor, EngineTypeSetsTheCylinderLimit) {
 }
 
 TEST(EngineEditor, FreezeAndPowerTicks) {
-    EngineEditorFixture f(Release::R6V);
+    EngineEditorFixture f(builtInRelease("6V"));
     f.editor.freezeTick();
     EXPECT_TRUE(f.session.image.writes().empty());
     f.fields.cEngineFreeze.setChecked(true);
@@ -278,7 +278,7 @@ TEST(EngineEditor, FreezeAndPowerTicks) {
 }
 
 TEST(EngineEditor, PowerInfoText) {
-    EngineEditorFixture f(Release::R7D);
+    EngineEditorFixture f(builtInRelease("7D"));
     f.editor.sbPowerInfoClick();
     ASSERT_EQ(f.prompter.messages().size(), 1U);
     EXPECT_EQ(f.prompter.messages()[0].messageKind, MessageKind::Information);
@@ -288,7 +288,7 @@ TEST(EngineEditor, PowerInfoText) {
 }
 
 TEST(EngineEditor, BeforeReadRunsOnlyWhileAttached) {
-    EngineEditorFixture f(Release::R7D);
+    EngineEditorFixture f(builtInRelease("7D"));
     int runs = 0;
     f.editor.setBeforeReadEngine([&] { ++runs; });
     f.session.setRunning(false);

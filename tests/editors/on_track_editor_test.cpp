@@ -108,10 +108,10 @@ TEST_P(OnTrackReleases, ReadsAndWritesAtTheReleaseAddressesInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, OnTrackReleases,
-                         ::testing::Values(Release::R6R, Release::R6U, Release::R6V, Release::R7A, Release::R7D));
+                         ::testing::Values(builtInRelease("6R"), builtInRelease("6U"), builtInRelease("6V"), builtInRelease("7A"), builtInRelease("7D")));
 
 TEST(OnTrackEditor, TheWheelsBelongToTheCarOfTheWheelChain) {
-    OnTrackFixture f(Release::R7B);
+    OnTrackFixture f(builtInRelease("7B"));
     f.session.setPlayerSlot(3);
     f.session.image.pokeU32(GameLayout::kCarList + 0xC, GameLayout::kPlayerCar);
     f.session.image.pokeFloat(GameLayout::kPlayerCar + *f.map().FuelLeftOffset, 12.0F);
@@ -124,7 +124,7 @@ TEST(OnTrackEditor, TheWheelsBelongToTheCarOfTheWheelChain) {
 }
 
 TEST(OnTrackEditor, FieldLimitsAndRoundingShapeWhatIsWrittenBack) {
-    OnTrackFixture f(Release::R6T);
+    OnTrackFixture f(builtInRelease("6T"));
     const MemoryMap& map = f.map();
     MemoryImage& image = f.session.image;
     image.pokeFloat(f.layout.playerField(map.TurboSpeedOffset), 0.001F);
@@ -154,7 +154,7 @@ TEST(OnTrackEditor, FieldLimitsAndRoundingShapeWhatIsWrittenBack) {
 }
 
 TEST(OnTrackEditor, GravityBoxOnlyGuardsTheField) {
-    OnTrackFixture f(Release::R7D);
+    OnTrackFixture f(builtInRelease("7D"));
     f.fields.cGravity.setChecked(true);
     EXPECT_TRUE(f.fields.veGravity.enabled());
     f.fields.veGravity.setValue(3.5);
@@ -173,7 +173,7 @@ TEST(OnTrackEditor, GravityBoxOnlyGuardsTheField) {
 
 // Unknown gear-box type and skid-mark choice: nothing is invented for the game.
 TEST(OnTrackEditor, NoSelectionLeavesTheGameByte) {
-    OnTrackFixture f(Release::R6U);
+    OnTrackFixture f(builtInRelease("6U"));
     const GameAddress type = f.layout.playerField(f.map().GearBoxTypeOffset);
     f.session.image.pokeByte(type, 9);
     f.session.image.pokeFloat(*f.map().SkidmarkFactorSite, 1.9F);
@@ -188,7 +188,7 @@ TEST(OnTrackEditor, NoSelectionLeavesTheGameByte) {
 }
 
 TEST(OnTrackEditor, WriteSaysWhyItCannotWrite) {
-    OnTrackFixture f(Release::R7A);
+    OnTrackFixture f(builtInRelease("7A"));
     f.session.setRunning(false);
     f.editor.sbWriteOTClick();
     f.session.setRunning(true);
@@ -211,7 +211,7 @@ TEST(OnTrackEditor, WriteSaysWhyItCannotWrite) {
 
 // The skid-mark value is written only through a protection change, which is undone afterwards.
 TEST(OnTrackEditor, SkidmarkWriteNeedsTheProtectionChange) {
-    OnTrackFixture f(Release::R6V);
+    OnTrackFixture f(builtInRelease("6V"));
     const GameAddress site = *f.map().SkidmarkFactorSite;
     f.editor.writeSkidmarkFactor(-2.0F);
     EXPECT_EQ(f.session.image.peekFloat(site), -2.0F);
@@ -226,7 +226,7 @@ TEST(OnTrackEditor, SkidmarkWriteNeedsTheProtectionChange) {
 }
 
 TEST(OnTrackEditor, ABrokenChainReadsFailureValues) {
-    OnTrackFixture f(Release::R7D);
+    OnTrackFixture f(builtInRelease("7D"));
     f.fields.veFuelLeft.setValue(5.0);
     f.fields.wheel(1, 3).setValue(2.0);
     f.fields.findAs<ColourField>("pcFrontOuter1")->setColour(0x123456);

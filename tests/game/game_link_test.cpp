@@ -35,8 +35,8 @@ TEST_F(GameLinkTest, AttachesTheFirstGameAndShowsItInTheHint) {
     EXPECT_EQ(link.hint(), "pID: 42, ProcHnd: 100");
     EXPECT_EQ(link.attachment(), 1U);
 
-    testing::layOutFakeGame(*processes.process(42)->memory, Release::R7B);
-    EXPECT_EQ(detectRelease(link.memory()), Release::R7B);
+    testing::layOutFakeGame(*processes.process(42)->memory, builtInRelease("7B"));
+    EXPECT_EQ(detectRelease(link.memory()), builtInRelease("7B"));
 }
 
 TEST_F(GameLinkTest, WhileAttachedADiscoveryOnlyProbesTheGame) {
@@ -102,7 +102,7 @@ TEST_F(GameLinkTest, AProcessThatStopsBeingTheGameIsLetGo) {
 TEST_F(GameLinkTest, AGameWhoseMemoryCannotBeOpenedRunsWithoutAHandleUntilItCanBe) {
     auto& game = processes.start(42, "lfs.exe");
     game.openFailure = "cannot open the memory of process 42: permission denied.";
-    testing::layOutFakeGame(*game.memory, Release::R7D);
+    testing::layOutFakeGame(*game.memory, builtInRelease("7D"));
 
     ASSERT_TRUE(link.discover());
     EXPECT_EQ(link.pid(), 42U);
@@ -116,7 +116,7 @@ TEST_F(GameLinkTest, AGameWhoseMemoryCannotBeOpenedRunsWithoutAHandleUntilItCanB
     ASSERT_TRUE(link.discover());
     EXPECT_EQ(link.handle(), 100);
     EXPECT_EQ(link.openFailure(), "");
-    EXPECT_EQ(detectRelease(link.memory()), Release::R7D);
+    EXPECT_EQ(detectRelease(link.memory()), builtInRelease("7D"));
     EXPECT_EQ(processes.fullWalks(), 1);
     EXPECT_EQ(link.attachment(), 1U);
 }

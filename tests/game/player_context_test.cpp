@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(PlayerContextTest, ReadsTheFiveTextsUpToTheirFirstZeroByte) {
-    layOut(Release::R6T, FakeGameSetup{}
+    layOut(builtInRelease("6T"), FakeGameSetup{}
                              .withName("A Long Driver Name 24chr")
                              .withPlate("PLATE-08")
                              .withCar("XF GTI")
@@ -50,7 +50,7 @@ TEST_F(PlayerContextTest, ReadsTheFiveTextsUpToTheirFirstZeroByte) {
 
 TEST_F(PlayerContextTest, TextsAreReadInTheChosenCodePageAndThePlateFoundInIt) {
     // "Иван" and the plate "ГВ-01" as a game on a Cyrillic system keeps them.
-    layOut(Release::R7D, FakeGameSetup{}.withName("\xC8\xE2\xE0\xED").withPlate("\xC3\xC2-01").withSlot(3));
+    layOut(builtInRelease("7D"), FakeGameSetup{}.withName("\xC8\xE2\xE0\xED").withPlate("\xC3\xC2-01").withSlot(3));
     memory.setCodePage(CodePage::Cyrillic);
     const GameStrings strings = readGameStrings(memory, map);
     EXPECT_EQ(strings.Name, "Иван");
@@ -59,17 +59,17 @@ TEST_F(PlayerContextTest, TextsAreReadInTheChosenCodePageAndThePlateFoundInIt) {
 }
 
 TEST_F(PlayerContextTest, FindsThePlayerBySlotPlateAndAddsTheListStartOfTheFamily) {
-    layOut(Release::R6R, FakeGameSetup{}.withPlate("GW-01").withSlot(5));
+    layOut(builtInRelease("6R"), FakeGameSetup{}.withPlate("GW-01").withSlot(5));
     const std::int32_t slot = findPlayerSlot(memory, map, "GW-01");
     EXPECT_EQ(slot, 20);
     EXPECT_EQ(playerSlotOffset(map, slot), 28);
 
-    layOut(Release::R7D, FakeGameSetup{}.withPlate("GW-01").withSlot(5));
+    layOut(builtInRelease("7D"), FakeGameSetup{}.withPlate("GW-01").withSlot(5));
     EXPECT_EQ(playerSlotOffset(map, findPlayerSlot(memory, map, "GW-01")), 20);
 }
 
 TEST_F(PlayerContextTest, SlotSearchEdgeCases) {
-    layOut(Release::R7D, FakeGameSetup{}.withPlate("TWIN").withSlot(9));
+    layOut(builtInRelease("7D"), FakeGameSetup{}.withPlate("TWIN").withSlot(9));
     setPlate(4, "TWIN");
     EXPECT_EQ(findPlayerSlot(memory, map, "TWIN"), 16) << "the lower of two equal plates";
     EXPECT_EQ(findPlayerSlot(memory, map, "twin"), 0) << "plates compare case-sensitively; no match is slot 0";
@@ -88,8 +88,8 @@ TEST_F(PlayerContextTest, SlotSearchEdgeCases) {
 TEST_F(PlayerContextTest, GarageAndTrackFlagsCountOnlyWhenExactlyOne) {
     FakeProcessList processes;
     auto& game = processes.start(42, "lfs.exe");
-    map = memoryMapFor(Release::R7A);
-    testing::layOutFakeGame(*game.memory, Release::R7A, FakeGameSetup{}.withState(PlayerState::Track));
+    map = memoryMapFor(builtInRelease("7A"));
+    testing::layOutFakeGame(*game.memory, builtInRelease("7A"), FakeGameSetup{}.withState(PlayerState::Track));
     GameLink link(processes);
     EXPECT_TRUE(isOnTrack(link, map)) << "runs discovery itself";
     EXPECT_FALSE(isInGarage(link.memory(), map));

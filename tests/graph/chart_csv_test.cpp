@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(ChartCsv, DynoRowsPairTorqueAndPowerInTheChosenUnits) {
-    GraphFixture f(Release::R7D, 9000);
+    GraphFixture f(builtInRelease("7D"), 9000);
     f.graph->startUp();
     f.setThrottle(1);
     f.setTorque(200.0f);

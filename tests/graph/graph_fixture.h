@@ -20,7 +20,7 @@ public:
     static constexpr GameAddress kCarList = 0x10000000;
     static constexpr GameAddress kCar = 0x20000000;
 
-    explicit GraphFixture(Release release = Release::R7D, int redlineRpm = 7000) : session(release) {
+    explicit GraphFixture(Release release = builtInRelease("7D"), int redlineRpm = 7000) : session(release) {
         redline.setValue(redlineRpm);
         const MemoryMap& map = session.map();
         session.image.map(*map.CarListPointer & ~0xFFFu, 0x2000);

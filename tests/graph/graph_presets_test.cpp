@@ -105,7 +105,7 @@ TEST(GraphPresets, FreezeCarIsClearedFirstAndCheckedLastByTheDyno) {
 }
 
 TEST(GraphPresets, AnotherPresetStartsTheNextRunOnAnEmptyChartWithNoStopwatchOrTopSpeed) {
-    GraphFixture f(Release::R7D, 7000);
+    GraphFixture f(builtInRelease("7D"), 7000);
     f.graph->startUp();
     f.setThrottle(1);
     f.setSpeedKmh(150.0f);

@@ -33,7 +33,7 @@ TEST(LiveData, ShowsConvertedValuesAndGearAsByteMinusOne) {
 }
 
 TEST(LiveData, ACarWithAnUnreadableHoleStillGivesTheReadableValues) {
-    FakeSession session(Release::R7D);
+    FakeSession session(builtInRelease("7D"));
     const MemoryMap& map = session.map();
     constexpr GameAddress kCarList = 0x10000000;
     constexpr GameAddress kCar = 0x20000000;
@@ -120,7 +120,7 @@ TEST(GraphSampler, LastStartConditionThatHoldsGivesTheReason) {
 }
 
 TEST(GraphSampler, DynoPointAndPeakTextsFor200NmAt5000Rpm) {
-    GraphFixture f(Release::R7D, 7000);
+    GraphFixture f(builtInRelease("7D"), 7000);
     f.graph->startUp();
     f.setRpm(5000.0f);
     f.setTorque(200.0f);
@@ -151,7 +151,7 @@ TEST(GraphSampler, DynoPointAndPeakTextsFor200NmAt5000Rpm) {
 }
 
 TEST(GraphSampler, ImperialDynoDrawsLbftAndBhpButKeepsPeaksInNmAndKw) {
-    GraphFixture f(Release::R7D, 7000);
+    GraphFixture f(builtInRelease("7D"), 7000);
     f.graph->startUp();
     f.fields.cSi.setChecked(false);
     f.setRpm(5000.0f);
@@ -178,7 +178,7 @@ TEST(DynoUnits, PeakNumbersRoundHalvesToEven) {
 }
 
 TEST(GraphSampler, TwoStopConditionsInOneTickSendTwoMessagesAndThePeaksOnce) {
-    GraphFixture f(Release::R7D, 7000);
+    GraphFixture f(builtInRelease("7D"), 7000);
     f.graph->startUp();
     f.fields.cGraphReading.setChecked(true);
     f.setThrottle(1);
@@ -210,7 +210,7 @@ TEST(GraphSampler, TwoStopConditionsInOneTickSendTwoMessagesAndThePeaksOnce) {
 }
 
 TEST(GraphSampler, PeakMessagesSendTheLabelAsItIsWhenTheDelayEnds) {
-    GraphFixture f(Release::R7D, 7000);
+    GraphFixture f(builtInRelease("7D"), 7000);
     f.graph->startUp();
     f.setThrottle(1);
     f.setTorque(200.0f);
@@ -332,7 +332,7 @@ TEST(GraphSampler, StopOnRpmMeasuresAgainstTheRedlineAndNeedsOne) {
         bool stops;
     };
     for (const Case c : {Case{7000, 6899.5f, false}, Case{7000, 6901.0f, true}, Case{0, 6000.0f, false}}) {
-        GraphFixture f(Release::R7D, c.redline);
+        GraphFixture f(builtInRelease("7D"), c.redline);
         f.clearConditions();
         f.fields.cGraphStopRPM.setChecked(true);
         f.fields.veGraphStopRPM.setValue(100);
@@ -374,7 +374,7 @@ TEST(GraphSampler, LeavingTheTrackStopsTheTimerWithAMessage) {
 }
 
 TEST(GraphSampler, OldReleasesShowNoGearAndColourPointsAsAnyOtherGear) {
-    GraphFixture f(Release::R6V);
+    GraphFixture f(builtInRelease("6V"));
     f.clearConditions();
     f.fields.cGraphStartGear.setChecked(true);
     f.fields.veStartGear.setValue(-1);

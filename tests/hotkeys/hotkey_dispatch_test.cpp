@@ -40,7 +40,7 @@ protected:
         return -1;
     }
 
-    FakeSession session{Release::R7D};
+    FakeSession session{builtInRelease("7D")};
     TweakFields fields;
     Recorder recorder;
     TeleportSlots teleport{session, recorder};

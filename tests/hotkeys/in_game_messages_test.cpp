@@ -29,7 +29,7 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
-    testing::FakeSession session{Release::R6T};
+    testing::FakeSession session{builtInRelease("6T")};
     FakeGameWindows windows;
     ManualClock clock;
     ProcessId pid = kGamePid;

@@ -33,7 +33,7 @@ protected:
         testing::layOutCars(session, 5);
         position = testing::kPlayerCar + 0x80;
     }
-    FakeSession session{Release::R6V};
+    FakeSession session{builtInRelease("6V")};
     Messages messages;
     TeleportSlots teleport{session, messages};
     GameAddress position = 0;

@@ -59,7 +59,7 @@ protected:
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
-    std::string code() const { return std::string(releaseInfo(GetParam()).code); }
+    std::string code() const { return std::string(GetParam().code); }
 
     fs::path folder;
 };
@@ -117,8 +117,8 @@ TEST_P(EditorsCli, WriteThenReadGivesTheFileBack) {
     EXPECT_EQ(cli(sim, {"read", "engine"}).out, withValue(engine.out, "seCylinders", "3"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, EditorsCli, ::testing::Values(Release::R6U, Release::R7D),
-                         [](const auto& info) { return std::string(releaseInfo(info.param).code); });
+INSTANTIATE_TEST_SUITE_P(Releases, EditorsCli, ::testing::Values(builtInRelease("6U"), builtInRelease("7D")),
+                         [](const auto& info) { return info.param.code; });
 
 // The player's car, its wheels and the gravity, straight from the simulator's memory.
 std::vector<std::uint8_t> playerCarMemory(const SimProcess& sim, Release release, int slot) {
@@ -148,13 +148,13 @@ TEST(EditorsCliIdle, WriteOnTrackWhileIdleSaysWhyAndChangesNothing) {
     }
     SimProcess sim({"--release", "7A", "--state", "idle"});
     ASSERT_TRUE(sim.ready());
-    const auto before = playerCarMemory(sim, Release::R7A, 3);
+    const auto before = playerCarMemory(sim, builtInRelease("7A"), 3);
     ASSERT_FALSE(before.empty());
 
     const ProgramResult result = cli(sim, {"write", "ontrack", file.string()});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "You must be on track.\n");
-    EXPECT_EQ(playerCarMemory(sim, Release::R7A, 3), before);
+    EXPECT_EQ(playerCarMemory(sim, builtInRelease("7A"), 3), before);
 
     const ProgramResult engine = cli(sim, {"read", "engine"});
     EXPECT_EQ(engine.exitCode, 1);
@@ -174,7 +174,7 @@ TEST(EditorsCliSections, AFileWithoutThePagesSectionWritesNothing) {
     ASSERT_TRUE(sim.ready());
     const ProgramResult before = cli(sim, {"read", "all"});
     ASSERT_EQ(before.exitCode, 0) << before.err;
-    const auto carBefore = playerCarMemory(sim, Release::R7D, 3);
+    const auto carBefore = playerCarMemory(sim, builtInRelease("7D"), 3);
     ASSERT_FALSE(carBefore.empty());
 
     const fs::path carTypes = folder / "types.gw7Dct";
@@ -182,7 +182,7 @@ TEST(EditorsCliSections, AFileWithoutThePagesSectionWritesNothing) {
     const ProgramResult engine = cli(sim, {"write", "engine", carTypes.string()});
     EXPECT_EQ(engine.exitCode, 1);
     EXPECT_EQ(engine.err, "Error: \"" + carTypes.string() + "\" has no [Engine] section. No value was changed.\n");
-    EXPECT_EQ(playerCarMemory(sim, Release::R7D, 3), carBefore);
+    EXPECT_EQ(playerCarMemory(sim, builtInRelease("7D"), 3), carBefore);
     EXPECT_EQ(cli(sim, {"read", "all"}).out, before.out);
 
     // All, from a file that holds only the engine (its section named in other letter case).

@@ -42,7 +42,7 @@ TEST(GameLinkOnLinux, AttachesTheSimulatorAndFollowsItsEndAndARestart) {
     link.restrictTo(static_cast<ProcessId>(first.pid()));
     ASSERT_TRUE(link.discover());
     EXPECT_EQ(link.pid(), static_cast<ProcessId>(first.pid()));
-    EXPECT_EQ(detectRelease(link.memory()), Release::R7D);
+    EXPECT_EQ(detectRelease(link.memory()), builtInRelease("7D"));
     EXPECT_EQ(fs::read_symlink("/proc/self/fd/" + std::to_string(link.handle())).string(), memPath(first));
     EXPECT_EQ(openMemFiles(), std::vector<std::string>{memPath(first)});
     EXPECT_EQ(link.hint(), "pID: " + first.pidText() + ", ProcHnd: " + std::to_string(link.handle()));
@@ -66,7 +66,7 @@ TEST(GameLinkOnLinux, AttachesTheSimulatorAndFollowsItsEndAndARestart) {
     EXPECT_EQ(link.attachment(), 2U);
     EXPECT_EQ(openMemFiles(), std::vector<std::string>{memPath(second)}) << "one fresh fd on the new game";
     EXPECT_EQ(fs::read_symlink("/proc/self/fd/" + std::to_string(link.handle())).string(), memPath(second));
-    EXPECT_EQ(detectRelease(link.memory()), Release::R6U);
+    EXPECT_EQ(detectRelease(link.memory()), builtInRelease("6U"));
 }
 
 TEST(GameLinkOnLinux, AGameKilledButNotYetReapedCountsAsGone) {
@@ -110,7 +110,7 @@ TEST(GameLinkOnLinux, WritesReachTheReadOnlyPageOfTheSkidMarkValue) {
     link.restrictTo(static_cast<ProcessId>(sim.pid()));
     ASSERT_TRUE(link.discover());
 
-    const MemoryMap map = memoryMapFor(Release::R7D);
+    const MemoryMap map = memoryMapFor(builtInRelease("7D"));
     const GameLocation skid = absoluteEntry(map.SkidmarkFactorSite);
     PageProtection previous = PageProtection::ReadWrite;
     ASSERT_TRUE(link.memory().memory()->protect(*map.SkidmarkFactorSite, 4, PageProtection::ReadWrite, previous));

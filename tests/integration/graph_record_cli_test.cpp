@@ -3,6 +3,7 @@
 #include "game/game_link.h"
 #include "game/locations.h"
 #include "game/memory_map.h"
+#include "game/release.h"
 #include "platform/linux/procfs_process_list.h"
 #include "tweaks/freeze_car_code.h"
 #include "support/child_process.h"
@@ -106,7 +107,7 @@ TEST_F(RecordCli, DynoPullStopsOnTheRedlineWithTheCurvesPeaks) {
     GameLink link(processes);
     link.restrictTo(static_cast<ProcessId>(sim.pid()));
     ASSERT_TRUE(link.discover());
-    const MemoryMap map = memoryMapFor(Release::R7D);
+    const MemoryMap map = memoryMapFor(builtInRelease("7D"));
     EXPECT_NE(link.memory().readByte(absoluteEntry(map.FreezeCarSite1)), 0x90);
 }
 

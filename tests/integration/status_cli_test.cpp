@@ -26,7 +26,7 @@ testing::ProgramResult status(const std::vector<std::string>& options) {
 class StatusOfEveryRelease : public ::testing::TestWithParam<Release> {};
 
 TEST_P(StatusOfEveryRelease, PrintsTheStatusBarFacts) {
-    const std::string code(releaseInfo(GetParam()).code);
+    const std::string code(GetParam().code);
     SimProcess sim({"--release", code, "--state", "track", "--slot", "3", "--name", "Driver", "--plate", "GW-01",
                     "--car", "XR GT", "--code", "XRG", "--track", "BL1"});
     ASSERT_TRUE(sim.ready());
@@ -43,8 +43,8 @@ TEST_P(StatusOfEveryRelease, PrintsTheStatusBarFacts) {
                               "player: On track, 12\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, StatusOfEveryRelease, ::testing::ValuesIn(kReleases),
-                         [](const auto& info) { return std::string(releaseInfo(info.param).code); });
+INSTANTIATE_TEST_SUITE_P(Releases, StatusOfEveryRelease, ::testing::ValuesIn(builtInReleases().releases()),
+                         [](const auto& info) { return info.param.code; });
 
 std::string playerLine(const std::string& out) {
     const auto at = out.find("player: ");

@@ -70,8 +70,8 @@ class PatchCli : public CliWithSim, public ::testing::WithParamInterface<Release
 
 TEST_P(PatchCli, OnThenOffLeavesTheCodeAsItWas) {
     const Release release = GetParam();
-    const bool is07 = !isFamily06(release);
-    SimProcess sim({"--release", std::string(releaseInfo(release).code), "--state", "track"});
+    const bool is07 = !release.family06;
+    SimProcess sim({"--release", release.code, "--state", "track"});
     ASSERT_TRUE(sim.ready());
     SimCode code(sim, release);
     const std::vector<Bytes> before = code.sites();
@@ -110,8 +110,8 @@ TEST_P(PatchCli, OnThenOffLeavesTheCodeAsItWas) {
     EXPECT_EQ(result.out, "slickmod: off\nignition: off\nlayout-objects: off\npower-overwrite: off\nfreeze-car: off\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, PatchCli, ::testing::Values(Release::R6R, Release::R6V, Release::R7A, Release::R7D),
-                         [](const auto& info) { return std::string(releaseInfo(info.param).code); });
+INSTANTIATE_TEST_SUITE_P(Releases, PatchCli, ::testing::Values(builtInRelease("6R"), builtInRelease("6V"), builtInRelease("7A"), builtInRelease("7D")),
+                         [](const auto& info) { return info.param.code; });
 
 TEST_F(CliWithSim, UnfreezingWithoutTheGamesCodeWritesNothingAndSaysWhy) {
     SimProcess sim({"--release", "7B", "--state", "garage"});

@@ -58,9 +58,9 @@ inline void pokeField(MemoryImage& image, GameAddress address, const std::string
     image.poke(address, bytes);
 }
 
-inline void layOutFakeGame(MemoryImage& image, Release release, const FakeGameSetup& setup = {}) {
+inline void layOutFakeGame(MemoryImage& image, const Release& release, const FakeGameSetup& setup = {}) {
     const MemoryMap map = memoryMapFor(release);
-    const ReleaseInfo& info = releaseInfo(release);
+    const Release& info = release;
     // Neighbouring anchors share pages, so the spans are merged into page-aligned regions first.
     std::vector<std::pair<GameAddress, GameAddress>> spans = {
         {info.probeAddress, 4},          {*map.NameAddress, 24},         {*map.CarPlateAddress, 8},
@@ -82,7 +82,7 @@ inline void layOutFakeGame(MemoryImage& image, Release release, const FakeGameSe
         if (!image.isMapped(first, last - first)) image.map(first, last - first);
     }
 
-    image.pokeText(info.probeAddress, setup.versionText.empty() ? std::string(info.versionText) : setup.versionText);
+    image.pokeText(info.probeAddress, setup.versionText.empty() ? info.probeText : setup.versionText);
     pokeField(image, *map.NameAddress, setup.name, 24);
     pokeField(image, *map.CarPlateAddress, setup.plate, 8);
     pokeField(image, *map.CarAddress, setup.car, 16);

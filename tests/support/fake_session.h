@@ -12,12 +12,12 @@ namespace gw::testing {
 
 class FakeSession : public GameSession {
 public:
-    explicit FakeSession(Release release = Release::R7D) { select(release); }
+    explicit FakeSession(const Release& release = builtInRelease("7D")) { select(release); }
 
-    void select(Release release) {
+    void select(const Release& release) {
         release_ = release;
         map_ = memoryMapFor(release);
-        code_ = std::string(releaseInfo(release).code);
+        code_ = release.code;
         place_.wheelCarSlotOffset = static_cast<std::int32_t>(*map_.WheelCarSlotOffset);
         place_.playerSlotOffset = static_cast<std::int32_t>(*map_.CarListStart);
     }
@@ -27,6 +27,7 @@ public:
     const MemoryMap& map() const override { return map_; }
     const PlayerPlace& place() const override { return place_; }
     std::string_view releaseCode() const override { return code_; }
+    bool family06() const override { return release_ && release_->family06; }
     std::optional<Release> mapRelease() const override { return release_; }
     bool isInGarage() override { return running_ && inGarage_; }
     bool isOnTrack() override {

@@ -54,7 +54,7 @@ void fillTyres(FakeSession& session, float shift) {
 
 class Maintenance : public ::testing::Test {
 protected:
-    explicit Maintenance(Release release = Release::R7D) : session(release) {
+    explicit Maintenance(Release release = builtInRelease("7D")) : session(release) {
         testing::layOutCars(session);
         testing::layOutSites(session);
     }
@@ -213,8 +213,8 @@ TEST_P(FreezeCar, FreezeThenUnfreezeLeavesTheGamesOwnCode) {
     EXPECT_FALSE(maintenance.isCarFrozen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, FreezeCar, ::testing::ValuesIn(kReleases),
-                         [](const auto& info) { return std::string(releaseInfo(info.param).code); });
+INSTANTIATE_TEST_SUITE_P(Releases, FreezeCar, ::testing::ValuesIn(builtInReleases().releases()),
+                         [](const auto& info) { return info.param.code; });
 
 constexpr ImageFingerprint kGameBuild = {0x4F2A1B00, 0x00466000};
 constexpr ImageFingerprint kStandInBuild = {0x66A1B2C3, 0x00470000};
@@ -290,7 +290,7 @@ protected:
         EXPECT_NE(prompter.messages()[0].text.find("The car stays frozen"), std::string::npos) << why;
     }
 
-    FakeSession session{Release::R7B};
+    FakeSession session{builtInRelease("7B")};
     TweakFields fields;
     SyncingFromGame syncing;
     RecordingMessenger messages;
@@ -364,7 +364,7 @@ TEST_F(FreezeCarKept, NoOpBytesAreNeverLearned) {
         fields.cFreezeCar.setChecked(true);
         EXPECT_EQ(sites(), (std::vector<Bytes>{kNops, kNops, kNops})) << name;
         EXPECT_FALSE(std::filesystem::exists(file())) << name;
-        EXPECT_FALSE(code.ownBytes(Release::R7B, kGameBuild)) << name;
+        EXPECT_FALSE(code.ownBytes("7B", kGameBuild)) << name;
         expectUnfreezeRefused(name);
         {
             SyncingFromGameScope mirror(syncing);
@@ -381,7 +381,7 @@ TEST_F(FreezeCarKept, WithoutABuildOnlyCodeFromThisVeryProcessIsWritten) {
         maintenance.setCarFrozen(true);
         maintenance.setCarFrozen(false);
     }
-    ASSERT_TRUE(code.ownBytes(Release::R7B, kGameBuild));
+    ASSERT_TRUE(code.ownBytes("7B", kGameBuild));
 
     // ... but a process whose build cannot be read learns nothing into the file and gets nothing from it.
     startGame(std::nullopt);
@@ -427,9 +427,9 @@ TEST_F(FreezeCarKept, TheFileKeepsEachBuildAndIgnoresLinesWithoutOne) {
     }
 
     FreezeCarCode reread(file());
-    EXPECT_EQ(reread.ownBytes(Release::R7B, kStandInBuild), siteBytes(kStandIn1, kStandIn2, kStandIn3));
-    EXPECT_EQ(reread.ownBytes(Release::R7B, kGameBuild), siteBytes(kOwn1, kOwn2, kOwn3));
-    EXPECT_FALSE(reread.ownBytes(Release::R7D, kGameBuild));
+    EXPECT_EQ(reread.ownBytes("7B", kStandInBuild), siteBytes(kStandIn1, kStandIn2, kStandIn3));
+    EXPECT_EQ(reread.ownBytes("7B", kGameBuild), siteBytes(kOwn1, kOwn2, kOwn3));
+    EXPECT_FALSE(reread.ownBytes("7D", kGameBuild));
 }
 
 TEST_F(FreezeCarKept, AFileThatCannotBeWrittenIsReported) {
@@ -451,7 +451,7 @@ TEST_F(FreezeCarKept, UnknownOwnCodeWritesNothingAndSaysSo) {
     FreezeCarCode code(file());
     {
         // Code seen on another release is not this release's code.
-        FakeSession other(Release::R7D);
+        FakeSession other(builtInRelease("7D"));
         testing::layOutCars(other);
         testing::layOutSites(other);
         testing::layOutImageHeader(other, kGameBuild);

@@ -26,7 +26,7 @@ protected:
     }
     void rpm(int value) { session.image.pokeFloat(engineSpeed, radPerSecFromRpm(value)); }
 
-    FakeSession session{Release::R7D};
+    FakeSession session{builtInRelease("7D")};
     TweakFields fields;
     std::uint64_t attachment = 1;
     Vtec vtec{session, fields, [this] { return attachment; }};
@@ -92,11 +92,11 @@ TEST_F(VtecTest, AHalvedValueBelongsToItsOwnGame) {
 TEST(VtecRelease, NotOfferedOn06) {
     TweakFields fields;
     fields.cVTEC.setChecked(true);
-    Vtec::showReleaseControls(fields, Release::R6U);
+    Vtec::showReleaseControls(fields, builtInRelease("6U"));
     EXPECT_FALSE(fields.cVTEC.enabled());
     EXPECT_FALSE(fields.cVTEC.checked());
     EXPECT_EQ(fields.cVTEC.hint(), kVtecUnavailableHint);
-    Vtec::showReleaseControls(fields, Release::R7A);
+    Vtec::showReleaseControls(fields, builtInRelease("7A"));
     EXPECT_TRUE(fields.cVTEC.enabled());
     EXPECT_EQ(fields.cVTEC.hint(), kVtecHint);
 }

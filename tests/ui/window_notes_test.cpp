@@ -37,11 +37,11 @@ protected:
 
     MemoryImage& startGame(const gw::testing::FakeGameSetup& setup = {}) {
         auto& game = processes->start(kGamePid, "lfs.exe");
-        gw::testing::layOutFakeGame(*game.memory, Release::R7D, setup);
+        gw::testing::layOutFakeGame(*game.memory, builtInRelease("7D"), setup);
         return *game.memory;
     }
     static void mapCarTypeTable(MemoryImage& image, PageProtection protection) {
-        const MemoryMap map = memoryMapFor(Release::R7D);
+        const MemoryMap map = memoryMapFor(builtInRelease("7D"));
         image.map(*map.CarTypeTableAddress, 12 * *map.CarTypeStride, protection);
     }
     std::string note() const { return model->status().note; }
@@ -151,7 +151,7 @@ TEST_F(WindowNotesTest, APatchBoxSaysWhatItDidInTheGame) {
     slickmod.toggle();
     EXPECT_EQ(note(), "Could not write all tyres on all cars to LFS.") << "the code site is not in this game's memory";
 
-    const GameAddress site = *memoryMapFor(Release::R7D).SlickModSite;
+    const GameAddress site = *memoryMapFor(builtInRelease("7D")).SlickModSite;
     image.map(site & ~GameAddress{0xFFF}, 0x1000, PageProtection::ExecuteRead);
     slickmod.toggle();
     EXPECT_EQ(note(), "All tyres on all cars switched off in LFS.");

@@ -53,7 +53,7 @@ std::string withValue(std::string text, const std::string& key, const std::strin
     return text.replace(at + head.size(), end - at - head.size(), value);
 }
 
-std::string code(Release release) { return std::string(releaseInfo(release).code); }
+std::string code(Release release) { return release.code; }
 
 // A folder of this test for files and for the program's data folder.
 class CliUnderWindows : public ::testing::TestWithParam<Release> {
@@ -158,7 +158,7 @@ TEST_P(CliUnderWindows, PositionGoesThroughAFileAndBack) {
     EXPECT_EQ(slurp(file).substr(5 * 48, 48), block);
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, CliUnderWindows, ::testing::Values(Release::R6V, Release::R7D),
+INSTANTIATE_TEST_SUITE_P(Releases, CliUnderWindows, ::testing::Values(builtInRelease("6V"), builtInRelease("7D")),
                          [](const auto& info) { return code(info.param); });
 
 TEST(CliMessageUnderWindows, ShowsTheTextInTheGameWindow) {

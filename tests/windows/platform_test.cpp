@@ -96,7 +96,7 @@ protected:
         ASSERT_NE(attached->memory(), nullptr) << attached->openFailure();
     }
 
-    const MemoryMap map = memoryMapFor(Release::R7D);
+    const MemoryMap map = memoryMapFor(builtInRelease("7D"));
     SimProcess sim{{"--release", "7D", "--state", "track"}};
     std::unique_ptr<ProcessList> processes = makeSystemProcessList();
     std::unique_ptr<AttachedProcess> attached;
@@ -106,8 +106,8 @@ TEST_F(AttachedSim, ReadsAndWritesAndTheHandleDiesWithTheProcess) {
     ProcessMemory& memory = *attached->memory();
     EXPECT_NE(attached->handle(), 0);
     std::array<std::uint8_t, 4> version{};
-    ASSERT_TRUE(memory.read(releaseInfo(Release::R7D).probeAddress, version));
-    EXPECT_EQ(std::string(version.begin(), version.end()), releaseInfo(Release::R7D).versionText);
+    ASSERT_TRUE(memory.read(builtInRelease("7D").probeAddress, version));
+    EXPECT_EQ(std::string(version.begin(), version.end()), builtInRelease("7D").probeText);
 
     const std::array<std::uint8_t, 5> hello = {'h', 'e', 'l', 'l', 'o'};
     ASSERT_TRUE(memory.write(*map.ChatShortcutSlot, hello));
@@ -313,7 +313,7 @@ TEST(GameWindow, FoundByItsProcessInFrontAndTheChordShowsTheChatShortcut) {
     const auto attached = processes->attach(*processes->find(sim.pid()));
     ASSERT_NE(attached->memory(), nullptr);
     const std::string text = "/echo hello";
-    ASSERT_TRUE(attached->memory()->write(*memoryMapFor(Release::R7D).ChatShortcutSlot,
+    ASSERT_TRUE(attached->memory()->write(*memoryMapFor(builtInRelease("7D")).ChatShortcutSlot,
                                           std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
     const KeyInput chord[] = {{VirtualKey::Control, false}, {VirtualKey::F12, false}, {VirtualKey::F12, true},
                               {VirtualKey::Control, true}};

@@ -1,0 +1,154 @@
+// `gearwick-cli map list|export|check`: the memory maps the program knows, a map as a file to start a new
+// release from, and a check of a map against the running game.
+#include "app/status_texts.h"
+#include "cli/command.h"
+#include "files/file_error.h"
+#include "files/whole_file.h"
+#include "game/map_check.h"
+#include "game/release.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace gw::cli {
+namespace {
+
+std::filesystem::path pathOf(const std::string& argument) {
+    return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
+}
+
+std::string knownCodes(const ReleaseCatalog& catalog) {
+    std::string codes;
+    for (const auto& release : catalog.releases()) codes += (codes.empty() ? "" : ", ") + release.code;
+    return codes;
+}
+
+int runList(CommandContext& context) {
+    if (!context.args.empty()) {
+        context.err << "gearwick-cli: map list takes no arguments\n";
+        return kExitUsage;
+    }
+    for (const Release& release : context.app.catalog().releases())
+        context.out << release.code << "  " << hexEntry(release.probeAddress) << "  \"" << release.probeText
+                    << "\"  " << (release.builtIn() ? "built in" : release.origin) << '\n';
+    for (const auto& text : context.app.refusedMapTexts()) context.out << text << '\n';
+    return kExitOk;
+}
+
+int runExport(CommandContext& context) {
+    bool missing = false;
+    const std::optional<std::string> output = takeOption(context.args, "-o", missing);
+    if (missing || context.args.size() != 1) {
+        context.err << "gearwick-cli: map export takes a release code and optionally -o FILE\n";
+        return kExitUsage;
+    }
+    const ReleaseCatalog& catalog = context.app.catalog();
+    const Release* release = catalog.find(context.args.front());
+    if (release == nullptr) {
+        context.err << "gearwick-cli: no map has the release code \"" << context.args.front() << "\" (known: "
+                    << knownCodes(catalog) << ")\n";
+        return kExitFailed;
+    }
+    const std::string text = mapFileText(mapFileOf(*release));
+    if (!output) {
+        context.out << text;
+        return kExitOk;
+    }
+    if (const auto error = writeWholeFile(pathOf(*output), text)) {
+        context.err << "gearwick-cli: " << displayPath(error->path) << ": " << error->reason << '\n';
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+// The release of a map file, checked as a user map would be against the built-in ones; nothing (with the
+// reason on `err`) when it is refused.
+std::optional<Release> releaseOfFile(CommandContext& context, const std::string& argument) {
+    std::ifstream in(pathOf(argument), std::ios::binary);
+    if (!in) {
+        context.err << "gearwick-cli: " << argument << ": the file cannot be read\n";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    MapFileResult parsed = parseMapFile(text.str(), argument);
+    if (const auto* refusal = std::get_if<MapFileRefusal>(&parsed)) {
+        context.err << "gearwick-cli: " << refusal->message() << '\n';
+        return std::nullopt;
+    }
+    ReleaseCatalog catalog;
+    if (const auto refusal = catalog.add(std::get<MapFile>(parsed), argument)) {
+        context.err << "gearwick-cli: " << refusal->message() << '\n';
+        return std::nullopt;
+    }
+    return *catalog.find(std::get<MapFile>(parsed).code);
+}
+
+int runCheck(CommandContext& context) {
+    if (context.args.size() > 1) {
+        context.err << "gearwick-cli: map check takes at most one map file\n";
+        return kExitUsage;
+    }
+    std::optional<Release> release;
+    if (context.args.empty()) {
+        if (const int code = requireGame(context); code != kExitOk) return code;
+        release = context.app.mapRelease();
+    } else {
+        release = releaseOfFile(context, context.args.front());
+        if (!release) return kExitFailed;
+        // A file's map is checked whatever release the game shows: its probe is one of the checks.
+        switch (context.app.gameState()) {
+            case GameState::NotRunning:
+            case GameState::MemoryClosed:
+                return requireGame(context);
+            case GameState::UnknownRelease:
+            case GameState::Attached:
+                break;
+        }
+    }
+    if (!release) return requireGame(context);
+    bool allHold = true;
+    for (const MapCheckLine& line : checkMap(context.app.memory(), *release)) {
+        context.out << line.line() << '\n';
+        allHold = allHold && line.ok;
+    }
+    return allHold ? kExitOk : kExitFailed;
+}
+
+int runMap(CommandContext& context) {
+    if (context.args.empty()) {
+        context.err << "gearwick-cli: map needs list, export or check; see gearwick-cli help map\n";
+        return kExitUsage;
+    }
+    const std::string action = context.args.front();
+    context.args.erase(context.args.begin());
+    if (action == "list") return runList(context);
+    if (action == "export") return runExport(context);
+    if (action == "check") return runCheck(context);
+    context.err << "gearwick-cli: map has no action \"" << action << "\"; use list, export or check\n";
+    return kExitUsage;
+}
+
+const CommandRegistration registration{{
+    "map",
+    "list | export CODE [-o FILE] | check [FILE]",
+    "List the known releases, write one's memory map as a file, or check a map against the game.",
+    "map list: every known release with its probe address, its version text and where its map comes\n"
+    "from (\"built in\", or the path of a map file in the data folder's maps folder), then one line\n"
+    "\"Map file refused: \" for each map file that was not taken.\n"
+    "\n"
+    "map export CODE [-o FILE]: writes the map of the release CODE as a map file (to standard output\n"
+    "without -o), the starting point for the map of a new release. Exit 1 when no map has the code.\n"
+    "\n"
+    "map check [FILE]: checks the map of FILE (or, without FILE, the map of the running release)\n"
+    "against the running game, one line per check, \"ok\" or \"FAIL\" with what it read: the version\n"
+    "text at the probe; the player's name, plate, car, car code and track as printable text; every\n"
+    "pointer anchor leads into readable memory; the car-type table and the demo-car redlines in\n"
+    "plausible ranges; every code-patch site holds its patch's off or on bytes; the wheel chain reaches\n"
+    "four wheel blocks. Exit 0 when every check holds, 1 when one fails or FILE is refused, 3 without\n"
+    "a game, 4 when its memory cannot be opened (or, without FILE, its release is unknown).",
+    runMap,
+}};
+
+}  // namespace
+}  // namespace gw::cli

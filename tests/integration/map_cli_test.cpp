@@ -1,0 +1,196 @@
+// Memory maps as files against gearwick-sim: a release added to the data folder is recognised and every
+// page reads and writes there, a refused map file is named by `status`, and `map check` holds on every
+// simulator release and fails, naming the entry, when an anchor of the file is wrong.
+#include "game/map_file.h"
+#include "game/release.h"
+#include "support/child_process.h"
+#include "support/sim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramResult;
+using testing::runProgram;
+using testing::SimProcess;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void spit(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Replaces the value of `key` (the first line starting "key=") in an INI text.
+std::string withValue(std::string text, const std::string& key, const std::string& value) {
+    const std::string head = "\n" + key + "=";
+    const auto at = text.find(head);
+    if (at == std::string::npos) return text;
+    const auto end = text.find_first_of("\r\n", at + head.size());
+    return text.replace(at + head.size(), end - at - head.size(), value);
+}
+
+// Every program the test starts takes its data folder from here: a folder of this test's own.
+class MapCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("gw-map-cli-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        maps = root / "data" / "Gearwick" / "maps";
+        fs::create_directories(maps);
+        if (const char* old = std::getenv("XDG_DATA_HOME")) oldDataHome = old;
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    }
+    void TearDown() override {
+        if (oldDataHome)
+            setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        fs::remove_all(root);
+    }
+
+    ProgramResult cli(const SimProcess& sim, std::vector<std::string> args) {
+        args.push_back("--pid");
+        args.push_back(sim.pidText());
+        return runProgram(GW_CLI_PATH, args);
+    }
+
+    // The built-in 7D map exported by the program, as release 7E with its own version text.
+    std::string exported7E(const std::string& extra = {}) {
+        const ProgramResult result = runProgram(GW_CLI_PATH, {"map", "export", "7D"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::string text = withValue(withValue(result.out, "Code", "7E"), "ProbeText", "0.7E");
+        return text + extra;
+    }
+
+    fs::path root;
+    fs::path maps;
+    std::optional<std::string> oldDataHome;
+};
+
+// The 7E map of the data folder, and the simulator that plays 7E.
+struct UserRelease {
+    std::string name;
+    // Moves the garage car's anchor, so that only the 7E map (not the 7D one) finds the garage car.
+    bool ownLayout;
+    std::vector<std::string> simArguments;
+};
+
+class UserReleaseCli : public MapCli, public ::testing::WithParamInterface<UserRelease> {};
+
+TEST_P(UserReleaseCli, IsRecognisedAndEveryPageReadsAndWrites) {
+    std::string map = exported7E();
+    if (GetParam().ownLayout) map = withValue(map, "GarageCarPointer", "0xAF1980");
+    spit(maps / "7E.gwmap", map);
+    std::vector<std::string> arguments = GetParam().simArguments;
+    arguments.insert(arguments.end(), {"--state", "garage"});
+    SimProcess sim(arguments);
+    ASSERT_TRUE(sim.ready()) << (sim.earlierLines().empty() ? "" : sim.earlierLines().front());
+
+    const ProgramResult status = cli(sim, {"status"});
+    ASSERT_EQ(status.exitCode, 0) << status.out << status.err;
+    EXPECT_EQ(status.out.rfind("LFS 7E is running.\n", 0), 0U) << status.out;
+    EXPECT_NE(status.out.find("player: In garage"), std::string::npos);
+    EXPECT_NE(cli(sim, {"map", "list"}).out.find("7E  0x5DCC63  \"0.7E\"  " + (maps / "7E.gwmap").string()),
+              std::string::npos);
+
+    // The engine page reads the garage car through the 7E anchor.
+    const ProgramResult engine = cli(sim, {"read", "engine"});
+    ASSERT_EQ(engine.exitCode, 0) << engine.err;
+    EXPECT_NE(engine.out.find("seRedline=7000"), std::string::npos) << engine.out;
+
+    ASSERT_TRUE(sim.send("state track"));
+    ASSERT_TRUE(sim.readLine());
+    const fs::path before = root / "before.gw7Eall";
+    const ProgramResult all = cli(sim, {"read", "all", "-o", before.string()});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    for (const char* section : {"[CarType]", "[Engine]", "[OnTrack]", "[DemoEngine]", "[DemoWheels]"})
+        EXPECT_NE(slurp(before).find(section), std::string::npos) << section;
+
+    std::string edited = slurp(before);
+    for (const auto& [key, value] : {std::pair{"seRedline", "7500"}, {"seGears", "5"}, {"seIdle3", "1200"},
+                                     {"seDemoFBMRedline", "9000"}, {"veOTRideHeight2", "0000000000000080FE3F"}})
+        edited = withValue(edited, key, value);
+    ASSERT_NE(edited, slurp(before));
+    const fs::path file = root / "edited.gw7Eall";
+    spit(file, edited);
+    const ProgramResult written = cli(sim, {"write", "all", file.string()});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    const fs::path after = root / "after.gw7Eall";
+    ASSERT_EQ(cli(sim, {"read", "all", "-o", after.string()}).exitCode, 0);
+    EXPECT_EQ(slurp(after), edited);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sims, UserReleaseCli,
+    ::testing::Values(UserRelease{"VersionTextAtThe7DProbe", false, {"--release", "7D", "--version-text", "0.7E"}},
+                      UserRelease{"LaidOutFromTheDataFolder", true, {"--release", "7E"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(MapCli, StatusNamesARefusedMapFileAndTheOtherMapsStillWork) {
+    spit(maps / "7E.gwmap", exported7E("SteeringLockPionter=0x1\n"));
+    SimProcess sim({"--release", "6V"});
+    ASSERT_TRUE(sim.ready());
+    const ProgramResult status = cli(sim, {"status"});
+    EXPECT_EQ(status.exitCode, 0) << status.err;
+    EXPECT_EQ(status.out.rfind("LFS 6V is running.\n", 0), 0U) << status.out;
+    const std::string plain = exported7E();
+    const int line = static_cast<int>(std::count(plain.begin(), plain.end(), '\n')) + 1;
+    EXPECT_NE(status.out.find("Map file refused: " + (maps / "7E.gwmap").string() + ":" + std::to_string(line) +
+                              ": SteeringLockPionter: unknown key; no map entry has this name\n"),
+              std::string::npos)
+        << status.out;
+}
+
+class MapCheckCli : public MapCli, public ::testing::WithParamInterface<Release> {};
+
+TEST_P(MapCheckCli, HoldsOnTheSimulatorOfEveryRelease) {
+    SimProcess sim({"--release", GetParam().code, "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    const ProgramResult check = cli(sim, {"map", "check"});
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    EXPECT_EQ(check.out.find("FAIL"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("ok   probe " + hexEntry(GetParam().probeAddress) + " reads \"" + GetParam().probeText + "\"\n"),
+              std::string::npos);
+    EXPECT_NE(check.out.find(" four wheels\n"), std::string::npos) << check.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, MapCheckCli, ::testing::ValuesIn(builtInReleases().releases()),
+                         [](const auto& info) { return info.param.code; });
+
+TEST_F(MapCli, CheckOfAFileFailsNamingTheWrongAnchor) {
+    SimProcess sim({"--release", "7D", "--version-text", "0.7E", "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    const fs::path good = root / "7E.gwmap";
+    spit(good, exported7E());
+    const ProgramResult passes = cli(sim, {"map", "check", good.string()});
+    EXPECT_EQ(passes.exitCode, 0) << passes.out << passes.err;
+
+    const fs::path wrong = root / "7E-wrong.gwmap";
+    spit(wrong, withValue(exported7E(), "CarListPointer", "0xC3DFE4"));
+    const ProgramResult fails = cli(sim, {"map", "check", wrong.string()});
+    EXPECT_EQ(fails.exitCode, 1);
+    EXPECT_NE(fails.out.find("FAIL CarListPointer 0xC3DFE4 -> 0x0, which cannot be read\n"), std::string::npos)
+        << fails.out;
+    EXPECT_NE(fails.out.find("ok   GarageCarPointer"), std::string::npos);
+
+    spit(wrong, exported7E("GarageCarPointer=0x1\n"));
+    const ProgramResult refused = cli(sim, {"map", "check", wrong.string()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("GarageCarPointer: given twice"), std::string::npos) << refused.err;
+}
+
+}  // namespace
+}  // namespace gw
