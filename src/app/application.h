@@ -10,6 +10,7 @@
 
 #include "app/app_model.h"
 #include "app/status_notes.h"
+#include "app/write_journal.h"
 #include "app/window_model.h"
 #include "editors/editor_pages.h"
 #include "editors/random_source.h"
@@ -31,6 +32,8 @@
 #include "app/window_model.h"
 
 namespace gw {
+
+class SetupApplier;
 
 class Application : public WindowModel {
 public:
@@ -56,6 +59,13 @@ public:
     HotkeyDispatcher& hotkeys() { return hotkeys_; }
     TeleportSlots& teleport() { return teleport_; }
     StatusNotes& notes() { return notes_; }
+    // The bytes each user action replaced in the game, for undo.
+    WriteJournal& journal() { return journal_; }
+    // Puts back what the newest journal entry replaced, when the game is the same run and still holds
+    // what was written; the result's text says what was undone or why not.
+    UndoResult undoLastWrite();
+    // The run of the attached game; nothing while none is attached.
+    std::optional<GameRun> gameRun() const;
     // The value-file sections of the pages, in the order of a file that holds every page when all are
     // given.
     std::vector<SectionLayout> sections(const std::vector<EditorPage>& pages);
@@ -79,6 +89,8 @@ public:
     void setDialogFolder(const std::filesystem::path& folder) override;
     CodePage codePage() const override { return app_.memory().codePage(); }
     void setCodePage(CodePage codePage) override { app_.gameLink().setCodePage(codePage); }
+    std::vector<std::filesystem::path> applyOnStartFiles() const override;
+    void setApplyOnStartFiles(std::vector<std::filesystem::path> files) override;
 
 private:
     void perform(UiAction action);
@@ -90,6 +102,7 @@ private:
 
     std::unique_ptr<ProcessList> processes_;
     WatchedPrompter prompter_;
+    WriteJournal journal_;
     AppModel app_;
     FieldSets fields_;
     SyncingFromGame syncing_;
@@ -111,6 +124,8 @@ private:
     Graph graph_;
     TeleportSlots teleport_;
     HotkeyDispatcher hotkeys_;
+    // "Apply on start...": its reports are notes.
+    std::unique_ptr<SetupApplier> startApplier_;
     PageId shownPage_ = PageId::CarType;
     // The patch-state mirror of a tick switches boxes to what the game has already: no note for that.
     bool ticking_ = false;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graph/chart_model.h"
 
@@ -66,6 +67,7 @@ enum class UiAction {
     SaveDemoWheelsToFile,     // sbDemoWheelsSave
     QuickLoadDemoWheels,      // sbDemoWheelsQuickload
     QuickSaveDemoWheels,      // sbDemoWheelsQuicksave
+    UndoLastWrite,            // "Undo last write" (Ctrl+Z)
 };
 
 // The picture formats "Save image" offers besides the chart's CSV.
@@ -126,6 +128,11 @@ public:
     // The code page of every text read from or written into the game; kept in the settings file.
     virtual CodePage codePage() const = 0;
     virtual void setCodePage(CodePage codePage) = 0;
+
+    // The value files written into the game whenever the window attaches to it ("Apply on start...");
+    // kept in the settings file. None by default.
+    virtual std::vector<std::filesystem::path> applyOnStartFiles() const { return {}; }
+    virtual void setApplyOnStartFiles(std::vector<std::filesystem::path> /*files*/) {}
 };
 
 }  // namespace gw

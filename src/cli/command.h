@@ -8,6 +8,7 @@
 #include "graph/run_loop.h"
 #include "platform/prompter.h"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -36,6 +37,8 @@ struct CommandContext {
     CliPrompter& prompter;
     // The application's scheduler: a command that waits for delayed steps runs it.
     RunLoop& loop;
+    // The undo journal of the command line in the data folder; empty when there is no data folder.
+    std::filesystem::path journalFile = {};
 };
 
 struct CommandSpec {
@@ -50,6 +53,9 @@ struct CommandSpec {
     // True for a command that shows texts inside the game: the application looks for the game's window.
     // Every other command keeps its in-game messages to itself, as a script has no one watching the game.
     bool showsInGameMessages = false;
+    // False for a command that makes its own journal entries (one per thing it applies) or none; every
+    // other command's writes to the game are one journal entry, named by its command line.
+    bool oneJournalEntry = true;
 };
 
 // Adds a command to the program. Define one at namespace scope in the command's file.

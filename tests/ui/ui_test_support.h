@@ -41,6 +41,8 @@ public:
     void setDialogFolder(const std::filesystem::path& path) override { folder = path; }
     CodePage codePage() const override { return textCodePage; }
     void setCodePage(CodePage codePage) override { textCodePage = codePage; }
+    std::vector<std::filesystem::path> applyOnStartFiles() const override { return applyOnStart; }
+    void setApplyOnStartFiles(std::vector<std::filesystem::path> files) override { applyOnStart = std::move(files); }
 
     StatusTexts status_;
     std::function<void()> noteListener;
@@ -51,6 +53,7 @@ public:
     std::vector<UiAction> actions;
     std::filesystem::path folder;
     CodePage textCodePage = kDefaultCodePage;
+    std::vector<std::filesystem::path> applyOnStart;
     ChartModel chartModel;
     std::optional<std::pair<std::filesystem::path, ChartImageFormat>> imageToWrite;
     bool imageWritten = false;
