@@ -51,6 +51,8 @@ std::optional<std::vector<std::uint8_t>> bytesOfHex(const std::string& text) {
     return bytes;
 }
 
+std::string bytesText(std::size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+
 std::string quoted(const JournalEntry& entry) { return "\"" + entry.action + "\""; }
 
 // A label lives on one line of the journal file.
@@ -59,15 +61,25 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-// What the game should hold now at each byte the entry wrote: the last write to a byte wins.
-std::map<GameAddress, std::uint8_t> bytesLeftBy(const JournalEntry& entry) {
-    std::map<GameAddress, std::uint8_t> expected;
+struct ByteChange {
+    std::uint8_t original;  // before the entry's first write to the byte
+    std::uint8_t written;   // after its last
+};
+
+// The bytes the entry changed. A byte written with the value it already had is left out: the game may
+// change it afterwards without blocking undo, and undo never puts a stale value over the game's own.
+std::map<GameAddress, ByteChange> changesOf(const JournalEntry& entry) {
+    std::map<GameAddress, ByteChange> changes;
     for (const JournalWrite& write : entry.writes) {
         for (std::size_t i = 0; i < write.after.size(); ++i) {
-            expected[static_cast<GameAddress>(write.address + i)] = write.after[i];
+            const auto address = static_cast<GameAddress>(write.address + i);
+            const std::uint8_t before = i < write.before.size() ? write.before[i] : write.after[i];
+            const auto at = changes.try_emplace(address, ByteChange{before, write.after[i]}).first;
+            at->second.written = write.after[i];
         }
     }
-    return expected;
+    std::erase_if(changes, [](const auto& change) { return change.second.original == change.second.written; });
+    return changes;
 }
 
 // Puts bytes back into a page the game may have left read-only (as it does its code and some tables).
@@ -90,7 +102,7 @@ UndoResult refusal(UndoOutcome outcome, std::string text) {
 
 }  // namespace
 
-std::size_t JournalEntry::bytesWritten() const { return bytesLeftBy(*this).size(); }
+std::size_t JournalEntry::bytesChanged() const { return changesOf(*this).size(); }
 
 WriteJournal::WriteJournal(Sources sources) : sources_(std::move(sources)) {}
 
@@ -149,27 +161,33 @@ UndoResult WriteJournal::undo(const UndoTarget& target) {
         return refusal(UndoOutcome::Incomplete, cannot + "the bytes it replaced could not all be read before writing.");
     }
     // Every byte is checked before any is put back, so a refusal leaves the game untouched.
-    for (const auto& [address, value] : bytesLeftBy(entry)) {
+    const std::map<GameAddress, ByteChange> changes = changesOf(entry);
+    for (const auto& [address, change] : changes) {
         std::uint8_t now = 0;
         if (!target.memory->read(address, {&now, 1})) {
             return refusal(UndoOutcome::Failed, cannot + "the game's memory at " + hexAddress(address) + " cannot be read.");
         }
-        if (now != value) {
+        if (now != change.written) {
             return refusal(UndoOutcome::ValueChanged,
                     cannot + "the game has changed the value at " + hexAddress(address) + " since it was written.");
         }
     }
-    // Backwards, so a byte written twice gets the value it had before the first write.
-    for (auto it = entry.writes.rbegin(); it != entry.writes.rend(); ++it) {
-        if (!restore(*target.memory, it->address, it->before)) {
+    // One write per run of neighbouring bytes.
+    for (auto it = changes.begin(); it != changes.end();) {
+        const GameAddress start = it->first;
+        std::vector<std::uint8_t> original;
+        for (GameAddress next = start; it != changes.end() && it->first == next; ++it, ++next) {
+            original.push_back(it->second.original);
+        }
+        if (!restore(*target.memory, start, original)) {
             UndoResult failed = refusal(UndoOutcome::Failed, "Undo of " + quoted(entry) + " failed at " +
-                                                                 hexAddress(it->address) + ": only part of it was put back.");
+                                                                 hexAddress(start) + ": only part of it was put back.");
             entries_.pop_back();
             return failed;
         }
     }
     UndoResult done{UndoOutcome::Undone,
-                    "Undone: " + entry.action + " (" + std::to_string(entry.bytesWritten()) + " bytes put back).",
+                    "Undone: " + entry.action + " (" + bytesText(changes.size()) + " put back).",
                     entry.box, entry.boxWasChecked};
     entries_.pop_back();
     return done;
@@ -182,7 +200,7 @@ std::string journalListing(const std::deque<JournalEntry>& entries, const std::o
     for (auto it = entries.rbegin(); it != entries.rend(); ++it, ++number) {
         text += std::to_string(number) + ". " + it->time + "  " + it->action + "  (LFS " +
                 (it->release.empty() ? std::string("?") : it->release) + ", pid " + std::to_string(it->game.pid) +
-                ", " + std::to_string(it->bytesWritten()) + " bytes";
+                ", " + bytesText(it->bytesChanged()) + " changed";
         if (running && *running != it->game) text += ", an earlier run of LFS";
         if (!it->complete) text += ", cannot be undone";
         text += ")\n";

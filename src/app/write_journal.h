@@ -1,6 +1,6 @@
 // The undo journal: for each user action that wrote to the game, the bytes it replaced and the bytes it
 // wrote, bound to the one run of the game it wrote into. Undo puts the replaced bytes back only into
-// that same run and only while every byte is still what the action wrote. The window keeps the journal
+// that same run and only while every byte the action changed is still what it wrote. The window keeps the journal
 // in memory; the command line keeps it in a file of the data folder (JournalFile), so a later call can
 // undo.
 #pragma once
@@ -49,7 +49,8 @@ struct JournalEntry {
     std::string box;
     bool boxWasChecked = false;
 
-    std::size_t bytesWritten() const;
+    // The bytes whose value the entry changed; undo checks and puts back only these.
+    std::size_t bytesChanged() const;
 };
 
 // Entries beyond this many are forgotten, oldest first.

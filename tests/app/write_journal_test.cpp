@@ -49,7 +49,7 @@ TEST_F(WriteJournalTest, UndoPutsBackExactlyWhatOneActionReplaced) {
     ASSERT_EQ(journal.entries().size(), 1u) << "nested actions are one entry";
     EXPECT_EQ(journal.entries().back().action, "Car types written");
     EXPECT_EQ(journal.entries().back().release, "7D");
-    EXPECT_EQ(journal.entries().back().bytesWritten(), 6u);
+    EXPECT_EQ(journal.entries().back().bytesChanged(), 6u);
 
     const UndoResult result = undo();
     EXPECT_EQ(result.outcome, UndoOutcome::Undone);
@@ -97,6 +97,18 @@ TEST_F(WriteJournalTest, UndoRefusesAndTouchesNothingWhenTheGameChangedAByteOrIs
     }
     EXPECT_EQ(journal.undo({std::nullopt, nullptr}).outcome, UndoOutcome::NotRunning);
     EXPECT_EQ(journal.entries().size(), 1u);
+}
+
+TEST_F(WriteJournalTest, AByteWrittenWithTheValueItHadNeitherBlocksUndoNorIsPutBack) {
+    {
+        // A page's Write sends every field, also those the user left alone, such as the fuel left.
+        const RecordedAction action(memory, "On-track values written");
+        write(kTable, {0xAA, 2, 3});
+    }
+    image.pokeByte(kTable + 1, 0x77);  // the game uses fuel meanwhile
+    const UndoResult result = undo();
+    EXPECT_EQ(result.text, "Undone: On-track values written (1 byte put back).");
+    EXPECT_EQ(image.peek(kTable, 3), (Bytes{1, 0x77, 3}));
 }
 
 TEST_F(WriteJournalTest, UndoReachesAPageTheGameKeepsReadOnly) {

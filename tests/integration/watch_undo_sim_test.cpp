@@ -140,6 +140,13 @@ TEST_F(JournalWithSim, UndoRefusesAfterTheGameChangedAWrittenValueAndAfterAResta
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.err.find("the game has changed the value at 0x"), std::string::npos) << result.err;
         EXPECT_EQ(game.carTypeTable(), changedTable) << "a refusal puts nothing back";
+
+        // An entry that can no longer be undone can be forgotten, so the ones before it can be.
+        const auto forgot = cli(first, {"undo", "--forget"});
+        EXPECT_EQ(forgot.exitCode, 0) << forgot.err;
+        EXPECT_EQ(forgot.out.rfind("Forgot: gearwick-cli write cartypes ", 0), 0u) << forgot.out;
+        EXPECT_EQ(game.carTypeTable(), changedTable);
+        ASSERT_EQ(cli(first, {"patch", "slickmod", "on"}).exitCode, 0);
     }
     first.kill();
 
