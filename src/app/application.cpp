@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "app/setup_applier.h"
 #include "app/status_texts.h"
 #include "editors/editor_messages.h"
 #include "editors/size_converters.h"
@@ -107,6 +108,11 @@ Application::Application(std::unique_ptr<ProcessList> processes, Prompter& promp
                          std::filesystem::path freezeCarFile, std::unique_ptr<ProcessLauncher> launcher)
     : processes_(std::move(processes)),
       prompter_(prompter),
+      journal_({localTimeText,
+                [this] {
+                    return std::pair<GameRun, std::string>(gameRun().value_or(GameRun{}),
+                                                           std::string(app_.releaseCode()));
+                }}),
       app_(*processes_),
       random_(SeededRandom::clockSeed()),
       scheduler_(scheduler),
@@ -128,6 +134,7 @@ Application::Application(std::unique_ptr<ProcessList> processes, Prompter& promp
       hotkeys_(app_, noting_, maintenance_, fields_.tweaks.cFreezeTyres, teleport_),
       starter_(app_.gameLink(), folders.dataFolder.empty() ? std::filesystem::path() : folders.dataFolder / kGameLogFileName,
                std::move(launcher)) {
+    app_.gameLink().setWriteRecorder(&journal_);
     files_.applyReleaseFileTypes({});
     pages_.carTypes.loadCarTypeDefaults();
     graph_.startUp();
@@ -157,6 +164,10 @@ Application::Application(std::unique_ptr<ProcessList> processes, Prompter& promp
         if (runOnTrackUpkeep(app_, fields_.tweaks, toggles_, maintenance_)) pages_.engine.powerTick();
     });
 
+    startApplier_ = std::make_unique<SetupApplier>(*this, [this](const ApplierReport& report) {
+        post({"Apply on start: " + report.text, report.failure ? NoteKind::Failed : NoteKind::Done});
+    });
+
     for (const PatchNote& patch : kPatchNotes) noteSwitches(fields_.tweaks.*patch.box, patch.subject);
     noteSwitches(fields_.engine.cOverwritePower, {"Power values overwrite", "the power values overwrite"});
 }
@@ -167,6 +178,12 @@ void Application::noteSwitches(CheckField& box, NoteSubject subject) {
     CheckField::ClickAction action = box.clickAction();
     if (!action) return;
     box.setClickAction([this, action = std::move(action), subject](CheckField& clicked) {
+        // The patch-state mirror of a tick writes what the game has already: no journal entry either.
+        std::optional<RecordedAction> recorded;
+        if (!ticking_) {
+            recorded.emplace(app_.memory(), std::string(subject.title) + (clicked.checked() ? " switched on" : " switched off"));
+            journal_.noteBox(clicked.name(), !clicked.checked());
+        }
         const WriteWatch watch(app_.memory());
         const std::uint64_t messages = prompter_.messagesShown();
         action(clicked);
@@ -211,6 +228,8 @@ void Application::supervisorTick() {
         commandEnded_ = ended;
         post({commandEndedText(*ended, starter_.logFile()), NoteKind::Failed});
     }
+    startApplier_->tick();
+    sinceWork_.restart();
 }
 
 void Application::startGame(const GameCommand& command) {
@@ -220,6 +239,12 @@ void Application::startGame(const GameCommand& command) {
         return;
     }
     post({startedText(start), NoteKind::Done});
+}
+
+std::vector<std::filesystem::path> Application::applyOnStartFiles() const { return startApplier_->files(); }
+
+void Application::setApplyOnStartFiles(std::vector<std::filesystem::path> files) {
+    startApplier_->setFiles(std::move(files));
 }
 
 void Application::vtecTick() {
@@ -272,10 +297,20 @@ void Application::run(UiAction action) {
         post(notWrittenNote(note->subject, kMemoryClosedText));
         return;
     }
+    if (action == UiAction::UndoLastWrite) {
+        const UndoResult result = undoLastWrite();
+        post({result.text, result.undone() ? NoteKind::Done : NoteKind::Failed});
+        sinceWork_.restart();
+        return;
+    }
     const WriteWatch watch(app_.memory());
     const std::uint64_t messages = prompter_.messagesShown();
     const std::uint64_t saves = prompter_.savesChosen();
-    perform(action);
+    {
+        const RecordedAction recorded(app_.memory(), note != nullptr ? std::string(note->subject.title) + " written"
+                                                                     : std::string("Window action"));
+        perform(action);
+    }
     sinceWork_.restart();
     // A message box has told the user already; a cancelled dialog needs no answer.
     if (note == nullptr || prompter_.messagesShown() != messages) return;
@@ -443,6 +478,8 @@ void Application::perform(UiAction action) {
         case UiAction::QuickSaveDemoWheels:
             files_.quickSave(QuickSlot::DemoWheels, demoWheelsSection(fields_.demoWheels, "DemoCarWheels"));
             break;
+        case UiAction::UndoLastWrite:
+            break;
     }
 }
 
@@ -499,6 +536,32 @@ SectionLayout Application::section(EditorPage page) {
         case EditorPage::DemoWheels: return demoWheelsSection(fields_.demoWheels);
     }
     return {};
+}
+
+std::optional<GameRun> Application::gameRun() const {
+    const GameLink& link = app_.gameLink();
+    if (!link.running() || link.memory().memory() == nullptr) return std::nullopt;
+    return GameRun{link.pid(), link.startTime()};
+}
+
+UndoResult Application::undoLastWrite() {
+    // A game restarted since the last tick must be seen as the new run it is.
+    app_.gameLink().discover();
+    const std::optional<GameRun> run = gameRun();
+    UndoResult result = journal_.undo({run, run ? app_.gameLink().memory().memory() : nullptr});
+    // The box shows what the game has again. Its click writes what undo has just put back, as the
+    // patch-state mirror does: no note and no journal entry for that, as for a tick.
+    if (result.undone() && !result.box.empty()) {
+        if (Field* field = fields_.find(result.box); field != nullptr) {
+            if (auto* box = field->as<CheckField>()) {
+                const SyncingFromGameScope syncing(syncing_);
+                ticking_ = true;
+                box->setChecked(result.boxWasChecked);
+                ticking_ = false;
+            }
+        }
+    }
+    return result;
 }
 
 void Application::converterKeyUp(std::string_view fieldName) { gw::converterKeyUp(fields_.demoWheels, fieldName); }

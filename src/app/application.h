@@ -12,6 +12,7 @@
 #include "app/app_model.h"
 #include "app/game_starter.h"
 #include "app/status_notes.h"
+#include "app/write_journal.h"
 #include "app/window_model.h"
 #include "editors/editor_pages.h"
 #include "editors/random_source.h"
@@ -33,6 +34,8 @@
 #include "app/window_model.h"
 
 namespace gw {
+
+class SetupApplier;
 
 class Application : public WindowModel {
 public:
@@ -62,6 +65,13 @@ public:
     // How the game command last started ended, when it ended before its game was found (the supervisor
     // tick notices it); taking it clears it.
     std::optional<EndedProcess> takeCommandEnded() { return std::exchange(commandEnded_, std::nullopt); }
+    // The bytes each user action replaced in the game, for undo.
+    WriteJournal& journal() { return journal_; }
+    // Puts back what the newest journal entry replaced, when the game is the same run and still holds
+    // what was written; the result's text says what was undone or why not.
+    UndoResult undoLastWrite();
+    // The run of the attached game; nothing while none is attached.
+    std::optional<GameRun> gameRun() const;
     // The value-file sections of the pages, in the order of a file that holds every page when all are
     // given.
     std::vector<SectionLayout> sections(const std::vector<EditorPage>& pages);
@@ -88,6 +98,8 @@ public:
     CodePage codePage() const override { return app_.memory().codePage(); }
     void setCodePage(CodePage codePage) override { app_.gameLink().setCodePage(codePage); }
     void startGame(const GameCommand& command) override;
+    std::vector<std::filesystem::path> applyOnStartFiles() const override;
+    void setApplyOnStartFiles(std::vector<std::filesystem::path> files) override;
 
 private:
     void perform(UiAction action);
@@ -99,6 +111,7 @@ private:
 
     std::unique_ptr<ProcessList> processes_;
     WatchedPrompter prompter_;
+    WriteJournal journal_;
     AppModel app_;
     FieldSets fields_;
     SyncingFromGame syncing_;
@@ -122,6 +135,8 @@ private:
     HotkeyDispatcher hotkeys_;
     GameStarter starter_;
     std::optional<EndedProcess> commandEnded_;
+    // "Apply on start...": its reports are notes.
+    std::unique_ptr<SetupApplier> startApplier_;
     PageId shownPage_ = PageId::CarType;
     // The patch-state mirror of a tick switches boxes to what the game has already: no note for that.
     bool ticking_ = false;

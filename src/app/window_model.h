@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graph/chart_model.h"
 #include "graph/run_history.h"
@@ -70,6 +71,7 @@ enum class UiAction {
     SaveDemoWheelsToFile,     // sbDemoWheelsSave
     QuickLoadDemoWheels,      // sbDemoWheelsQuickload
     QuickSaveDemoWheels,      // sbDemoWheelsQuicksave
+    UndoLastWrite,            // "Undo last write" (Ctrl+Z)
 };
 
 // The picture formats "Save image" offers besides the chart's CSV.
@@ -137,6 +139,10 @@ public:
 
     // "Start LFS": runs the game command; a note says it started, a message box why it could not.
     virtual void startGame(const GameCommand& command) = 0;
+    // The value files written into the game whenever the window attaches to it ("Apply on start...");
+    // kept in the settings file. None by default.
+    virtual std::vector<std::filesystem::path> applyOnStartFiles() const { return {}; }
+    virtual void setApplyOnStartFiles(std::vector<std::filesystem::path> /*files*/) {}
 };
 
 }  // namespace gw

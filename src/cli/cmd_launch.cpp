@@ -96,7 +96,8 @@ const CommandRegistration registration{{
     "Exits 1 when COMMAND cannot be started (with the reason) or ends before the game is found, 2 on a\n"
     "wrong command line (--pid does not go with launch), 3 when the game did not show up in time.",
     runLaunch,
-    true,
+    /*showsInGameMessages=*/false,
+    /*startsGame=*/true,
 }};
 
 }  // namespace

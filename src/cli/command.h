@@ -8,6 +8,7 @@
 #include "graph/run_loop.h"
 #include "platform/prompter.h"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -38,6 +39,8 @@ struct CommandContext {
     RunLoop& loop;
     // --wait, when it was given (for a command that starts the game and so waits on its own).
     std::optional<double> waitSeconds = std::nullopt;
+    // The undo journal of the command line in the data folder; empty when there is no data folder.
+    std::filesystem::path journalFile = {};
 };
 
 struct CommandSpec {
@@ -54,6 +57,9 @@ struct CommandSpec {
     bool showsInGameMessages = false;
     // The command starts the game itself: nothing is attached before it runs.
     bool startsGame = false;
+    // False for a command that makes its own journal entries (one per thing it applies) or none; every
+    // other command's writes to the game are one journal entry, named by its command line.
+    bool oneJournalEntry = true;
 };
 
 // Adds a command to the program. Define one at namespace scope in the command's file.

@@ -177,8 +177,26 @@ int run(int argc, char** argv) {
     app.gameLink().setCodePage(chooseCodePage(options, std::cerr));
     if (!command->startsGame) attach(application, options.waitSeconds);
 
+    // Each write is journalled in the data folder at once, so a later call (or one beside a running
+    // watch) can undo it.
+    const std::filesystem::path journalFile = data.error.empty() ? data.folder / kJournalFileName : std::filesystem::path();
+    application.journal().setEntryListener([&](const JournalEntry& entry) {
+        std::string problem;
+        if (journalFile.empty()) {
+            problem = "this write cannot be undone: " + data.error;
+        } else {
+            JournalFile(journalFile).append(entry, problem);
+        }
+        if (!problem.empty()) std::cerr << "gearwick-cli: " << problem << '\n';
+    });
+
+    std::string label = "gearwick-cli " + command->name;
+    for (const std::string& arg : args) label += " " + arg;
     CommandContext context{application, app, std::move(args), std::cout, std::cerr, prompter, loop};
     if (options.waitGiven) context.waitSeconds = options.waitSeconds;
+    context.journalFile = journalFile;
+    std::optional<RecordedAction> recorded;
+    if (command->oneJournalEntry) recorded.emplace(app.memory(), label);
     return command->run(context);
 }
 

@@ -72,6 +72,8 @@ void GameLink::release() {
     attachedIsStarted_ = false;
 }
 
+std::uint64_t GameLink::startTime() const { return attached_ ? attached_->startTime() : 0; }
+
 std::string GameLink::hint() const {
     if (pid_ == 0) return {};
     std::string text = "pID: " + std::to_string(pid_) + ", ProcHnd: " + std::to_string(handle_);

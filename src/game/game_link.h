@@ -41,11 +41,15 @@ public:
     std::string hint() const;
     // Counts attachments to a new process: tells a tick that the game it sees is not the one it saw.
     std::uint64_t attachment() const { return attachment_; }
+    // The start time of the attached process (AttachedProcess::startTime); 0 while none is attached.
+    std::uint64_t startTime() const;
 
     // Accessors bound to the attached game; every access fails while none is attached.
     const GameMemory& memory() const { return memory_; }
     // The code page the game's texts are read and written in, for this and every later attachment.
     void setCodePage(CodePage codePage) { memory_.setCodePage(codePage); }
+    // The undo journal's view of every write; it outlives attachments.
+    void setWriteRecorder(WriteRecorder* recorder) { memory_.setRecorder(recorder); }
 
     // Only the process with this id counts as the game (for a caller that started its own game, or
     // that must pick one of two); nothing lifts the restriction.

@@ -45,17 +45,42 @@ std::vector<std::uint8_t> GameMemory::readBytes(const GameLocation& location, st
 }
 
 bool GameMemory::tryWrite(const GameLocation& location, std::span<const std::uint8_t> bytes) const {
+    return write(location, bytes, true);
+}
+
+void GameMemory::writeTransient(const GameLocation& location, std::span<const std::uint8_t> bytes) const {
+    write(location, bytes, false);
+}
+
+bool GameMemory::write(const GameLocation& location, std::span<const std::uint8_t> bytes, bool recorded) const {
     if (bytes.empty() || !location.valid) return false;
     ++writeCounts_.asked;
     const auto place = resolve(location);
+    // The replaced bytes come from the game itself, never from a snapshot taken earlier.
+    std::vector<std::uint8_t> before;
+    if (place && recorded && recorder_ != nullptr && recorder_->recording()) {
+        before.resize(bytes.size());
+        if (!memory_->read(*place, before)) before.clear();
+    } else {
+        recorded = false;
+    }
     const bool written = place && memory_->write(*place, bytes);
     if (snapshot_ != nullptr) snapshot_->forget();
     if (!written) ++writeCounts_.failed;
+    if (written && recorded) recorder_->recordWrite(*place, before, bytes);
     return written;
 }
 
 void GameMemory::writeBytes(const GameLocation& location, std::span<const std::uint8_t> bytes) const {
     tryWrite(location, bytes);
+}
+
+RecordedAction::RecordedAction(const GameMemory& memory, std::string_view label) : recorder_(memory.recorder()) {
+    if (recorder_ != nullptr) recorder_->beginAction(label);
+}
+
+RecordedAction::~RecordedAction() {
+    if (recorder_ != nullptr) recorder_->endAction();
 }
 
 std::uint8_t GameMemory::readByte(const GameLocation& location) const { return readBytes(location, 1)[0]; }

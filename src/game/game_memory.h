@@ -5,6 +5,7 @@
 
 #include "game/ansi_text.h"
 #include "game/game_location.h"
+#include "game/write_recorder.h"
 #include "platform/process_memory.h"
 
 #include <array>
@@ -57,6 +58,13 @@ public:
     // compares two counts to tell whether the operation's writes reached the game.
     WriteCounts writeCounts() const { return writeCounts_; }
 
+    // Shown every write made while one of its actions is open; none by default. Not owned.
+    void setRecorder(WriteRecorder* recorder) { recorder_ = recorder; }
+    WriteRecorder* recorder() const { return recorder_; }
+    // For bytes the game takes up at once and that are no state of its own (the chat shortcut slot):
+    // written like writeBytes, but never journalled, as undoing them would only refuse.
+    void writeTransient(const GameLocation& location, std::span<const std::uint8_t> bytes) const;
+
     std::uint8_t readByte(const GameLocation& location) const;
     void writeByte(const GameLocation& location, std::uint8_t value) const;
     float readFloat(const GameLocation& location) const;
@@ -71,10 +79,12 @@ public:
 private:
     friend class SnapshotScope;
     bool read(GameAddress address, std::span<std::uint8_t> out) const;
+    bool write(const GameLocation& location, std::span<const std::uint8_t> bytes, bool recorded) const;
 
     ProcessMemory* memory_ = nullptr;
     CodePage codePage_ = kDefaultCodePage;
     mutable WriteCounts writeCounts_;
+    WriteRecorder* recorder_ = nullptr;
     // The snapshot of the operation under way, if any: reads go through it.
     mutable BlockSnapshot* snapshot_ = nullptr;
 };

@@ -29,7 +29,7 @@ void InGameMessages::showGameMessage(std::string_view text) {
     gameWindow_ = findGameWindow(process_ ? process_() : 0);
     if (!gameWindow_ || !windows_.isForeground(*gameWindow_)) return;
     const auto slot = chatShortcutText(text, session_.memory().codePage());
-    session_.memory().writeBytes(absoluteEntry(session_.map().ChatShortcutSlot), slot);
+    session_.memory().writeTransient(absoluteEntry(session_.map().ChatShortcutSlot), slot);
     windows_.sendKeys(kChatShortcutChord);
     scheduler_.after(kChatShortcutClearDelay, [this] { clearChatShortcut(); });
 }
@@ -42,7 +42,7 @@ void InGameMessages::showGameMessageLater(Milliseconds delay, std::function<std:
 
 void InGameMessages::clearChatShortcut() {
     const std::array<std::uint8_t, kChatShortcutLength> zeros{};
-    session_.memory().writeBytes(absoluteEntry(session_.map().ChatShortcutSlot), zeros);
+    session_.memory().writeTransient(absoluteEntry(session_.map().ChatShortcutSlot), zeros);
 }
 
 }  // namespace gw

@@ -22,6 +22,7 @@ void TeleportSlots::savePositionSlot(int n) {
 
 void TeleportSlots::loadPositionSlot(int n) {
     if (!validSlot(n) || !session_.isOnTrack() || !lit(n)) return;
+    const RecordedAction action(session_.memory(), "Position " + std::to_string(n) + " loaded");
     session_.memory().writeBytes(carPosition(session_.map(), session_.place()),
                                  slots_[static_cast<std::size_t>(n - 1)]);
     messages_.showGameMessage("Loaded position " + std::to_string(n));

@@ -50,6 +50,9 @@ public:
     // The cheap check made on every discovery while attached: true while this very process (not a later
     // one that reuses its id) is alive and still carries `executable` as its name.
     virtual bool stillRunningAs(std::string_view executable) = 0;
+    // When the process started, in the system's own unit (Linux: clock ticks after boot, Windows: the
+    // creation time); with the id it names one run of a program, as ids are reused. 0 when unknown.
+    virtual std::uint64_t startTime() const = 0;
 };
 
 class ProcessList {

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ui/apply_on_start_dialog.h"
 #include "ui/field_widgets.h"
 #include "ui/page_buttons.h"
 
@@ -54,6 +56,9 @@ constexpr std::array<ButtonEntry, 2> kAllPagesButtons = {{
     {"sbLoadAll", "Load ALL", "Load ALL values (pages) from file", UiAction::LoadAll},
     {"sbSaveAll", "Save ALL", "Save ALL values (pages) to file", UiAction::SaveAll},
 }};
+
+constexpr ButtonEntry kUndoButton = {"sbUndo", "Undo last write",
+                                     "Put back what the last write to LFS replaced (Ctrl+Z)", UiAction::UndoLastWrite};
 
 constexpr std::string_view kHotkeyHelp =
     "Global hotkeys:\r\nNumeric Multiply ( * ) toggles tyre temperature freezing, \r\nSubtract ( - ) cools "
@@ -180,6 +185,14 @@ void CarTypePage::createWidgets() {
     auto* allPages = new QHBoxLayout();
     for (const ButtonEntry& entry : kAllPagesButtons) allPages->addWidget(makeActionButton(entry, model_, this));
     right->addLayout(allPages);
+    auto* journal = new QHBoxLayout();
+    journal->addWidget(makeActionButton(kUndoButton, model_, this));
+    auto* applyOnStart = new QPushButton(QStringLiteral("Apply on start..."), this);
+    applyOnStart->setObjectName(QStringLiteral("sbApplyOnStart"));
+    applyOnStart->setToolTip(QStringLiteral("Value files written into LFS each time it starts"));
+    connect(applyOnStart, &QPushButton::clicked, this, [this] { ApplyOnStartDialog::edit(model_, this); });
+    journal->addWidget(applyOnStart);
+    right->addLayout(journal);
     lower->addLayout(right);
 
     page->addLayout(lower, 1);

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -8,6 +9,7 @@
 #include <QUrl>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -70,7 +72,20 @@ MainWindow::MainWindow(WindowModel& model, std::filesystem::path settingsFile, Q
     setFont(windowFont());
     createWidgets();
     connectWidgets();
-    if (settings_) model_.setDialogFolder(settings_->dialogFolder());
+    if (settings_) {
+        model_.setDialogFolder(settings_->dialogFolder());
+        model_.setApplyOnStartFiles(settings_->applyOnStartFiles());
+    }
+    // Ctrl+Z undoes the last write to the game, unless an edit field has the focus: there it undoes typing.
+    auto* undo = new QAction(QStringLiteral("Undo last write"), this);
+    undo->setObjectName(QStringLiteral("actUndo"));
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcutContext(Qt::WindowShortcut);
+    connect(undo, &QAction::triggered, this, [this] {
+        model_.run(UiAction::UndoLastWrite);
+        refreshStatus();
+    });
+    addAction(undo);
     // A note shows when it is posted, not at the next tick; the tick takes it away when its time is up.
     model_.setNoteListener([this] { refreshStatus(); });
     refreshStatus();
@@ -251,7 +266,9 @@ void MainWindow::restoreSettings() {
 void MainWindow::saveSettings() {
     if (settingsSaved_) return;
     settingsSaved_ = true;
-    if (settings_) settings_->save(pos(), model_.fields(), model_.dialogFolder(), model_.codePage());
+    if (settings_) {
+        settings_->save(pos(), model_.fields(), model_.dialogFolder(), model_.codePage(), model_.applyOnStartFiles());
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -46,6 +46,16 @@ std::filesystem::path WindowSettings::dialogFolder() {
     return std::filesystem::path(std::u8string(folder->begin(), folder->end()));
 }
 
+std::vector<std::filesystem::path> WindowSettings::applyOnStartFiles() {
+    std::vector<std::filesystem::path> files;
+    for (int n = 1;; ++n) {
+        const auto text = ini_.read(kApplyOnStartSection, "File" + std::to_string(n));
+        if (!text) break;
+        if (!text->empty()) files.emplace_back(std::u8string(text->begin(), text->end()));
+    }
+    return files;
+}
+
 CodePage WindowSettings::gameCodePage() { return readGameCodePage(ini_).value_or(kDefaultCodePage); }
 
 GameCommand WindowSettings::gameCommand() { return readGameCommand(ini_); }
@@ -72,7 +82,7 @@ void WindowSettings::restoreFields(FieldSets& fields) {
 }
 
 bool WindowSettings::save(QPoint windowLocation, const FieldSets& fields, const std::filesystem::path& dialogFolder,
-                          CodePage codePage) {
+                          CodePage codePage, const std::vector<std::filesystem::path>& applyOnStart) {
     ini_.writeInteger(kWindowSection, kLeftKey, windowLocation.x());
     ini_.writeInteger(kWindowSection, kTopKey, windowLocation.y());
     for (std::string_view name : kStoredFields) {
@@ -93,6 +103,11 @@ bool WindowSettings::save(QPoint windowLocation, const FieldSets& fields, const 
     const std::u8string folder = dialogFolder.u8string();
     ini_.write(kSystemSection, kDialogFolderKey, std::string(folder.begin(), folder.end()));
     writeGameCodePage(ini_, codePage);
+    ini_.removeSection(kApplyOnStartSection);
+    for (std::size_t i = 0; i < applyOnStart.size(); ++i) {
+        const std::u8string file = applyOnStart[i].u8string();
+        ini_.write(kApplyOnStartSection, "File" + std::to_string(i + 1), std::string(file.begin(), file.end()));
+    }
     return !ini_.save().has_value();
 }
 

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "app/game_settings.h"
 #include "fields/field_sets.h"
@@ -15,6 +16,8 @@ namespace gw {
 
 inline constexpr std::string_view kSystemSection = "sys";
 inline constexpr std::string_view kWindowSection = "AMain";
+// "File1", "File2", ...: the files the window applies whenever it attaches to the game.
+inline constexpr std::string_view kApplyOnStartSection = "ApplyOnStart";
 
 class WindowSettings {
 public:
@@ -38,9 +41,12 @@ public:
     // click would. Keys that are missing or unreadable leave their field alone.
     void restoreFields(FieldSets& fields);
 
+    // The value files of "Apply on start...", in their order.
+    std::vector<std::filesystem::path> applyOnStartFiles();
+
     // Everything into the file in one write; false when the file could not be written.
     bool save(QPoint windowLocation, const FieldSets& fields, const std::filesystem::path& dialogFolder,
-              CodePage codePage);
+              CodePage codePage, const std::vector<std::filesystem::path>& applyOnStart);
 
 private:
     std::filesystem::path file_;

@@ -239,6 +239,7 @@ TEST_F(CarTypePageTest, EachButtonRunsItsOneOperation) {
         {"sbSetMaxLock", UiAction::SetMaxSteeringLock},
         {"sbTeleportLoad", UiAction::LoadPositionsFile},
         {"sbTeleportSave", UiAction::SavePositionsFile},
+        {"sbUndo", UiAction::UndoLastWrite},
     };
     for (const auto& [name, action] : buttons) {
         auto* button = findControl<QPushButton>(window, name);

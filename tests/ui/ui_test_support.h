@@ -43,6 +43,8 @@ public:
     CodePage codePage() const override { return textCodePage; }
     void setCodePage(CodePage codePage) override { textCodePage = codePage; }
     void startGame(const GameCommand& command) override { started.push_back(command); }
+    std::vector<std::filesystem::path> applyOnStartFiles() const override { return applyOnStart; }
+    void setApplyOnStartFiles(std::vector<std::filesystem::path> files) override { applyOnStart = std::move(files); }
 
     StatusTexts status_;
     std::function<void()> noteListener;
@@ -53,6 +55,7 @@ public:
     std::vector<UiAction> actions;
     std::filesystem::path folder;
     CodePage textCodePage = kDefaultCodePage;
+    std::vector<std::filesystem::path> applyOnStart;
     ChartModel chartModel;
     RunHistory runHistory;
     std::optional<std::pair<std::filesystem::path, ChartImageFormat>> imageToWrite;

@@ -14,6 +14,7 @@ public:
     }
 
     ProcessId pid() const override { return pid_; }
+    std::uint64_t startTime() const override { return run_; }
     ProcessMemory* memory() override { return memory_.get(); }
     std::int64_t handle() const override { return handle_; }
     const std::string& openFailure() const override { return failure_; }

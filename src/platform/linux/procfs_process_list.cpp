@@ -81,6 +81,7 @@ public:
         : root_(std::move(root)), folder_(processFolder(root_, pid)), pid_(pid), startTime_(startTime) {}
 
     ProcessId pid() const override { return pid_; }
+    std::uint64_t startTime() const override { return startTime_; }
     ProcessMemory* memory() override { return memory_.get(); }
     std::int64_t handle() const override { return memory_ ? memory_->fd() : 0; }
     const std::string& openFailure() const override { return failure_; }

@@ -60,6 +60,13 @@ ProcessEntry entryOf(const PROCESSENTRY32W& item) {
 
 bool hasEnded(HANDLE process) { return WaitForSingleObject(process, 0) != WAIT_TIMEOUT; }
 
+// The creation time in 100 ns steps since 1601; 0 when the system does not say.
+std::uint64_t creationTime(HANDLE process) {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (process == nullptr || GetProcessTimes(process, &created, &exited, &kernel, &user) == 0) return 0;
+    return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+}
+
 // The file name of the process's executable; empty when the system does not say.
 std::string imageName(HANDLE process) {
     std::wstring path(MAX_PATH, L'\0');
@@ -82,9 +89,11 @@ public:
         : entry_(std::move(entry)), memoryHandle_(std::move(memoryHandle)), lifeHandle_(std::move(lifeHandle)),
           failure_(std::move(failure)) {
         if (memoryHandle_) memory_ = std::make_unique<HandleMemory>(memoryHandle_.get());
+        startTime_ = creationTime(memoryHandle_ ? memoryHandle_.get() : lifeHandle_.get());
     }
 
     ProcessId pid() const override { return entry_.pid; }
+    std::uint64_t startTime() const override { return startTime_; }
     ProcessMemory* memory() override { return memory_.get(); }
     std::int64_t handle() const override {
         return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(memoryHandle_.get()));
@@ -106,6 +115,7 @@ public:
         }
         memoryHandle_ = std::move(opened);
         memory_ = std::make_unique<HandleMemory>(memoryHandle_.get());
+        if (startTime_ == 0) startTime_ = creationTime(memoryHandle_.get());
         failure_.clear();
         return true;
     }
@@ -126,6 +136,7 @@ private:
     OwnedHandle lifeHandle_;
     std::unique_ptr<HandleMemory> memory_;
     std::string failure_;
+    std::uint64_t startTime_ = 0;
 };
 
 }  // namespace

@@ -1,0 +1,220 @@
+#include "app/setup_applier.h"
+
+#include "files/field_group_io.h"
+#include "files/file_error.h"
+#include "files/ini_file.h"
+
+#include <array>
+#include <cerrno>
+#include <map>
+#include <system_error>
+
+namespace gw {
+namespace {
+
+struct PageName {
+    EditorPage page;
+    std::string_view name;
+    // The page writes into the player's car, which may change while the game runs.
+    bool ofTheCar;
+};
+
+constexpr std::array<PageName, 5> kPageNames = {{
+    {EditorPage::CarTypes, "car types", false},
+    {EditorPage::Engine, "engine", true},
+    {EditorPage::OnTrack, "on-track values", true},
+    {EditorPage::DemoEngines, "demo car engines", false},
+    {EditorPage::DemoWheels, "demo car wheels", false},
+}};
+
+struct PatchBox {
+    std::string_view name;
+    CheckField* (*box)(FieldSets&);
+    bool ofTheCar;
+};
+
+constexpr std::array<PatchBox, 6> kPatchBoxes = {{
+    {"slickmod", [](FieldSets& f) { return &f.tweaks.cSlickmod; }, false},
+    {"ignition", [](FieldSets& f) { return &f.tweaks.cIgnition; }, false},
+    {"layout-objects", [](FieldSets& f) { return &f.tweaks.cLayoutEditorMaxObjects; }, false},
+    {"abs", [](FieldSets& f) { return &f.tweaks.cEnableABS; }, true},
+    {"tc", [](FieldSets& f) { return &f.tweaks.cEnableTC; }, true},
+    {"power-overwrite", [](FieldSets& f) { return &f.engine.cOverwritePower; }, true},
+}};
+
+const PatchBox* patchBox(std::string_view name) {
+    for (const PatchBox& patch : kPatchBoxes) {
+        if (patch.name == name) return &patch;
+    }
+    return nullptr;
+}
+
+std::string quotedPath(const std::filesystem::path& path) { return "\"" + displayPath(path) + "\""; }
+
+}  // namespace
+
+std::optional<PatchSwitch> parsePatchSwitch(std::string_view text, std::string& error) {
+    const auto equals = text.find('=');
+    const std::string_view name = text.substr(0, equals);
+    const std::string_view state = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
+    if (patchBox(name) == nullptr) {
+        error = "no patch \"" + std::string(name) + "\" (one of " + std::string(kApplierPatchNames) + ")";
+        return std::nullopt;
+    }
+    if (state != "on" && state != "off") {
+        error = "give " + std::string(name) + "=on or " + std::string(name) + "=off, not \"" + std::string(text) + "\"";
+        return std::nullopt;
+    }
+    return PatchSwitch{std::string(name), state == "on"};
+}
+
+SetupApplier::SetupApplier(Application& application, std::function<void(const ApplierReport&)> report)
+    : application_(application), report_(std::move(report)) {}
+
+void SetupApplier::setFiles(std::vector<std::filesystem::path> files) {
+    files_ = std::move(files);
+}
+
+void SetupApplier::setPatches(std::vector<PatchSwitch> patches) { patches_ = std::move(patches); }
+
+void SetupApplier::say(const std::string& text, bool failure) {
+    const AppModel& app = application_.app();
+    report_({localTimeText() + " pid " + std::to_string(app.gameLink().pid()) + " LFS " +
+                 (app.releaseCode().empty() ? std::string("?") : std::string(app.releaseCode())),
+             text, failure});
+}
+
+void SetupApplier::sayOnce(const std::string& text, bool failure) {
+    if (said_.insert(text).second) say(text, failure);
+}
+
+std::string SetupApplier::carKey() {
+    AppModel& app = application_.app();
+    const std::string where = app.isOnTrack() ? "track" : app.isInGarage() ? "garage" : "idle";
+    // The car in the garage and the car on track are separate objects of the game.
+    return app.strings().CarCode + " " + where;
+}
+
+void SetupApplier::tick() {
+    const AppModel& app = application_.app();
+    const bool attached = app.gameState() == GameState::Attached && app.mapSelected();
+    const bool anything = !files_.empty() || !patches_.empty();
+    if (!attached) {
+        if (wasAttached_ && anything) say("LFS has ended; waiting for it to start again.");
+        wasAttached_ = false;
+        return;
+    }
+    if (!wasAttached_ || app.gameLink().attachment() != attachment_) {
+        wasAttached_ = true;
+        attachment_ = app.gameLink().attachment();
+        done_.clear();
+        said_.clear();
+        held_.clear();
+        activeFiles_ = files_;
+        if (anything) say("found LFS " + std::string(app.releaseCode()) + " running.");
+    }
+    for (const std::filesystem::path& file : activeFiles_) applyFile(file);
+    for (const PatchSwitch& patch : patches_) applyPatch(patch);
+}
+
+void SetupApplier::applyFile(const std::filesystem::path& file) {
+    EditorPages& pages = application_.pages();
+    // Nothing to do for this file until a page of it can be written that has not been.
+    std::string car;
+    bool pending = false;
+    const auto held = held_.find(displayPath(file));
+    for (const PageName& page : kPageNames) {
+        if (held != held_.end() && !held->second.contains(page.page)) continue;
+        const std::string key = page.ofTheCar ? (car.empty() ? (car = carKey()) : car) : std::string();
+        if (!done_.contains({displayPath(file) + "|" + std::string(page.name), key})) pending = true;
+    }
+    if (!pending) return;
+
+    IniFile ini;
+    if (const std::optional<FileError> error = ini.open(file)) {
+        sayOnce("cannot read " + quotedPath(error->path) + ": " + error->reason + "; it is skipped.", true);
+        return;
+    }
+    if (!ini.fileExists()) {
+        sayOnce("cannot read " + quotedPath(file) + ": " + std::generic_category().message(ENOENT) +
+                    "; it is skipped.",
+                true);
+        return;
+    }
+    // Every section is checked before any page changes, as a load from the window does.
+    std::map<EditorPage, FieldValues> values;
+    for (const PageName& page : kPageNames) {
+        const SectionLayout layout = application_.section(page.page);
+        if (!ini.hasSection(layout.section)) continue;
+        if (const std::optional<ValueError> error = values[page.page].read(ini, layout)) {
+            sayOnce(describeValueError(file, *error) + " The file is skipped.", true);
+            return;
+        }
+    }
+    if (values.empty()) {
+        sayOnce(quotedPath(file) + " holds no section of an editor page; it is skipped.", true);
+        return;
+    }
+    std::set<EditorPage>& pagesHeld = held_[displayPath(file)];
+    for (const auto& [page, pageValues] : values) pagesHeld.insert(page);
+    for (const PageName& page : kPageNames) {
+        const auto found = values.find(page.page);
+        if (found == values.end()) continue;
+        const std::string what = std::string(page.name);
+        const Done done{displayPath(file) + "|" + what, page.ofTheCar ? car : std::string()};
+        if (done_.contains(done)) continue;
+        if (const auto reason = pages.unavailableReason(page.page)) {
+            sayOnce("the " + what + " of " + quotedPath(file) + " wait: " + std::string(*reason));
+            continue;
+        }
+        // The engine and on-track pages read the game first, so values the file does not hold keep the
+        // game's, as when the user opens the page, loads the file and clicks "Write".
+        pages.show(page.page);
+        found->second.apply();
+        const GameMemory& memory = application_.app().memory();
+        const WriteCounts before = memory.writeCounts();
+        {
+            const RecordedAction recorded(memory, "Applied the " + what + " of " + quotedPath(file));
+            pages.write(page.page);
+        }
+        const WriteCounts counts = memory.writeCounts() - before;
+        done_.insert(done);
+        if (counts.asked > 0 && counts.failed == 0) {
+            say("wrote the " + what + " of " + quotedPath(file) + ".");
+        } else if (counts.asked == 0) {
+            say("wrote nothing of the " + what + " of " + quotedPath(file) + ".", true);
+        } else {
+            say("could not write " + std::to_string(counts.failed) + " of " + std::to_string(counts.asked) +
+                " values of the " + what + " of " + quotedPath(file) + ".", true);
+        }
+    }
+}
+
+bool SetupApplier::applyPatch(const PatchSwitch& patch) {
+    const PatchBox* kind = patchBox(patch.name);
+    if (kind == nullptr) return false;
+    AppModel& app = application_.app();
+    const Done done{"patch " + patch.name, std::string()};
+    if (done_.contains(done)) return true;
+    if (kind->ofTheCar && !app.isOnTrack() && !app.isInGarage()) {
+        sayOnce(patch.name + " waits: you must be on track or in the garage.");
+        return false;
+    }
+    done_.insert(done);
+    // The box does what a click does; ABS and traction control stay applied by every tick after it, to
+    // whichever car the player takes. The patch-state mirror has set the code patches' boxes to the game.
+    CheckField& box = *kind->box(application_.fields());
+    const std::string state = patch.on ? "on" : "off";
+    if (box.checked() == patch.on) {
+        say(patch.name + " is " + state + " already.");
+        return true;
+    }
+    {
+        const RecordedAction recorded(app.memory(), "Switched " + patch.name + " " + state);
+        box.setChecked(patch.on);
+    }
+    say("switched " + patch.name + " " + state + ".");
+    return true;
+}
+
+}  // namespace gw

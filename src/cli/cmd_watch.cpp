@@ -1,0 +1,99 @@
+// `gearwick-cli watch`: stays running and applies value files and patches each time it finds the game,
+// at start and after every restart of the game, until Ctrl+C or SIGTERM ends it.
+#include "app/setup_applier.h"
+#include "cli/command.h"
+
+#include <algorithm>
+#include <csignal>
+#include <iostream>
+
+namespace gw::cli {
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop(int) { stopRequested = 1; }
+
+// How often the loop looks whether it was told to stop, between supervisor ticks.
+constexpr std::chrono::milliseconds kStopCheck{100};
+
+int runWatch(CommandContext& context) {
+    std::vector<std::filesystem::path> files;
+    std::vector<PatchSwitch> patches;
+    bool missing = false;
+    while (const auto file = takeOption(context.args, "--apply", missing)) files.emplace_back(*file);
+    while (const auto text = takeOption(context.args, "--patch", missing)) {
+        std::string problem;
+        const auto patch = parsePatchSwitch(*text, problem);
+        if (!patch) {
+            context.err << "gearwick-cli: watch: " << problem << '\n';
+            return kExitUsage;
+        }
+        patches.push_back(*patch);
+    }
+    if (missing) {
+        context.err << "gearwick-cli: watch: --apply and --patch need a value\n";
+        return kExitUsage;
+    }
+    if (!context.args.empty()) {
+        context.err << "gearwick-cli: watch: unknown argument \"" << context.args.front() << "\"\n";
+        return kExitUsage;
+    }
+    if (files.empty() && patches.empty()) {
+        context.err << "gearwick-cli: watch needs at least one --apply FILE or --patch NAME=on|off\n";
+        return kExitUsage;
+    }
+
+    stopRequested = 0;
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+
+    Application& application = context.application;
+    // Each line at once: a script or a log reading the pipe sees it when it happens.
+    SetupApplier applier(application, [&](const ApplierReport& report) {
+        context.out << report.stamp << ": " << report.text << std::endl;
+    });
+    applier.setFiles(files);
+    applier.setPatches(patches);
+    context.out << localTimeText() << " watching for LFS (" << files.size() << (files.size() == 1 ? " file, " : " files, ")
+                << patches.size() << (patches.size() == 1 ? " patch" : " patches") << "); Ctrl+C ends." << std::endl;
+
+    RunLoop& loop = context.loop;
+    applier.tick();
+    auto nextTick = loop.now() + kSupervisorInterval;
+    while (stopRequested == 0) {
+        loop.runUntil([] { return stopRequested != 0; }, std::min(nextTick, loop.now() + kStopCheck));
+        if (stopRequested != 0 || loop.now() < nextTick) continue;
+        nextTick += kSupervisorInterval;
+        application.supervisorTick();
+        applier.tick();
+    }
+    context.out << localTimeText() << " stopped." << std::endl;
+    return kExitOk;
+}
+
+const CommandRegistration registration{{
+    "watch",
+    "--apply FILE [--apply FILE ...] [--patch NAME=on|off ...]",
+    "Apply value files and patches each time the game starts, until stopped.",
+    "Runs until Ctrl+C or SIGTERM. Each time it finds LFS with a known release (at start, and again\n"
+    "after the game restarts) it loads each FILE into the pages whose sections the file holds and writes\n"
+    "each page when it can: the car types and demo cars at once, the engine page on track or in the\n"
+    "garage, the on-track page on track (it waits for that). The pages of the player's car are written\n"
+    "again when the player's car changes; nothing is written twice into one run of the game for the same\n"
+    "car. A file that cannot be loaded is reported once and skipped.\n"
+    "--patch NAME=on|off switches a patch as its box in the window does, once per run of the game:\n"
+    "slickmod, ignition, layout-objects, abs, tc (kept on every tick, as in the window), power-overwrite.\n"
+    "Prints one line for each thing it does, with the time, the game's pid and release. Each thing it\n"
+    "writes is an entry of the undo journal (see gearwick-cli undo).\n"
+    "With --pid it waits for that one process only, so it does not follow a restarted game.\n"
+    "\n"
+    "Exit codes: 0 stopped by a signal, 2 wrong command line.",
+    runWatch,
+    /*showsInGameMessages=*/false,
+    /*startsGame=*/false,
+    /*oneJournalEntry=*/false,
+}};
+
+}  // namespace
+}  // namespace gw::cli

@@ -1,0 +1,42 @@
+// The seam between the game's memory and the undo journal: every write through GameMemory is shown to
+// the recorder (with the bytes it replaces) while a user action is open, and a RecordedAction marks
+// one user action from whichever layer runs it. Ticks open no action, so their writes pass unrecorded.
+#pragma once
+
+#include "platform/process_memory.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace gw {
+
+class GameMemory;
+
+class WriteRecorder {
+public:
+    virtual ~WriteRecorder() = default;
+
+    // Actions nest; only the outermost one makes a journal entry, named by its own label.
+    virtual void beginAction(std::string_view label) = 0;
+    virtual void endAction() = 0;
+    // True while an action is open: only then is a write worth the read of the bytes it replaces.
+    virtual bool recording() const = 0;
+    // A write that happened. `before` is empty when the bytes it replaced could not be read.
+    virtual void recordWrite(GameAddress address, std::span<const std::uint8_t> before,
+                             std::span<const std::uint8_t> after) = 0;
+};
+
+// One user action for the journal of whatever recorder the memory has; nothing without one.
+class RecordedAction {
+public:
+    RecordedAction(const GameMemory& memory, std::string_view label);
+    ~RecordedAction();
+    RecordedAction(const RecordedAction&) = delete;
+    RecordedAction& operator=(const RecordedAction&) = delete;
+
+private:
+    WriteRecorder* recorder_;
+};
+
+}  // namespace gw

@@ -1,0 +1,169 @@
+// The undo journal over a memory image: what one action replaced comes back byte for byte, and undo
+// refuses (touching nothing) when the game is another run or has changed a written byte since.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/write_journal.h"
+#include "files/temp_folder.h"
+#include "game/game_memory.h"
+#include "platform/fake/memory_image.h"
+
+namespace gw::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr GameAddress kTable = 0x00400000;
+constexpr GameRun kRun{4242, 777};
+
+class WriteJournalTest : public ::testing::Test {
+protected:
+    WriteJournalTest() {
+        image.map(kTable, 0x1000);
+        image.poke(kTable, Bytes{1, 2, 3, 4, 5, 6, 7, 8});
+        memory.setRecorder(&journal);
+    }
+
+    void write(GameAddress address, const Bytes& bytes) {
+        memory.writeBytes(GameLocation::absolute(address), bytes);
+    }
+    UndoResult undo(GameRun run = kRun) { return journal.undo({run, &image}); }
+
+    MemoryImage image;
+    GameMemory memory{&image};
+    WriteJournal journal{{[] { return std::string("2026-12-13 21:40:05"); },
+                          [] { return std::pair<GameRun, std::string>(kRun, "7D"); }}};
+};
+
+TEST_F(WriteJournalTest, UndoPutsBackExactlyWhatOneActionReplaced) {
+    {
+        const RecordedAction action(memory, "Car types written");
+        write(kTable, {0xAA, 0xBB, 0xCC, 0xDD});
+        // Overlapping the first write: undo must give the bytes from before both.
+        write(kTable + 2, {0xEE, 0xFF, 0x11});
+        {
+            const RecordedAction inner(memory, "inner");
+            write(kTable + 6, {0x22});
+        }
+    }
+    ASSERT_EQ(journal.entries().size(), 1u) << "nested actions are one entry";
+    EXPECT_EQ(journal.entries().back().action, "Car types written");
+    EXPECT_EQ(journal.entries().back().release, "7D");
+    EXPECT_EQ(journal.entries().back().bytesChanged(), 6u);
+
+    const UndoResult result = undo();
+    EXPECT_EQ(result.outcome, UndoOutcome::Undone);
+    EXPECT_EQ(result.text, "Undone: Car types written (6 bytes put back).");
+    EXPECT_EQ(image.peek(kTable, 8), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_TRUE(journal.entries().empty());
+    EXPECT_EQ(undo().text, "Nothing to undo.");
+}
+
+TEST_F(WriteJournalTest, WritesOutsideAnActionAndTransientWritesAreNotJournalled) {
+    write(kTable, {9});  // a tick
+    {
+        const RecordedAction action(memory, "Position 3 loaded");
+        memory.writeTransient(GameLocation::absolute(kTable + 4), Bytes{0x33});
+    }
+    {
+        const RecordedAction action(memory, "nothing written");
+    }
+    EXPECT_TRUE(journal.entries().empty());
+}
+
+TEST_F(WriteJournalTest, UndoRefusesAndTouchesNothingWhenTheGameChangedAByteOrIsAnotherRun) {
+    {
+        const RecordedAction action(memory, "All tyres on all cars switched on");
+        write(kTable, {0xAA, 0xBB});
+    }
+    image.pokeByte(kTable + 1, 0x99);  // the game's own write
+    UndoResult result = undo();
+    EXPECT_EQ(result.outcome, UndoOutcome::ValueChanged);
+    EXPECT_EQ(result.text,
+              "Cannot undo \"All tyres on all cars switched on\": the game has changed the value at 0x00400001 since "
+              "it was written.");
+    EXPECT_EQ(image.peek(kTable, 2), (Bytes{0xAA, 0x99}));
+    EXPECT_EQ(journal.entries().size(), 1u) << "the refusal can be repeated";
+
+    image.pokeByte(kTable + 1, 0xBB);
+    result = undo(GameRun{4242, 778});  // the same id, a later start: a restarted game
+    EXPECT_EQ(result.outcome, UndoOutcome::GameRestarted);
+    EXPECT_EQ(image.peek(kTable, 2), (Bytes{0xAA, 0xBB}));
+    EXPECT_TRUE(journal.entries().empty()) << "entries of an earlier run can never be undone";
+
+    {
+        const RecordedAction action(memory, "Engine written");
+        write(kTable, {0x01});
+    }
+    EXPECT_EQ(journal.undo({std::nullopt, nullptr}).outcome, UndoOutcome::NotRunning);
+    EXPECT_EQ(journal.entries().size(), 1u);
+}
+
+TEST_F(WriteJournalTest, AByteWrittenWithTheValueItHadNeitherBlocksUndoNorIsPutBack) {
+    {
+        // A page's Write sends every field, also those the user left alone, such as the fuel left.
+        const RecordedAction action(memory, "On-track values written");
+        write(kTable, {0xAA, 2, 3});
+    }
+    image.pokeByte(kTable + 1, 0x77);  // the game uses fuel meanwhile
+    const UndoResult result = undo();
+    EXPECT_EQ(result.text, "Undone: On-track values written (1 byte put back).");
+    EXPECT_EQ(image.peek(kTable, 3), (Bytes{1, 0x77, 3}));
+}
+
+TEST_F(WriteJournalTest, UndoReachesAPageTheGameKeepsReadOnly) {
+    // The skid-mark factor lies in such a page; its editor lifts the protection around the write.
+    constexpr GameAddress kConstant = 0x00500000;
+    image.map(kConstant, 0x1000, PageProtection::ReadOnly);
+    image.poke(kConstant, Bytes{0x00, 0x00, 0x80, 0x3F});
+    journal.beginAction("On-track values written");
+    journal.recordWrite(kConstant, Bytes{0x00, 0x00, 0x80, 0x3F}, Bytes{0x00, 0x00, 0x00, 0x40});
+    journal.endAction();
+    image.poke(kConstant, Bytes{0x00, 0x00, 0x00, 0x40});
+
+    EXPECT_EQ(undo().outcome, UndoOutcome::Undone);
+    EXPECT_EQ(image.peek(kConstant, 4), (Bytes{0x00, 0x00, 0x80, 0x3F}));
+    EXPECT_EQ(image.protectionAt(kConstant), PageProtection::ReadOnly) << "the page is left as the game had it";
+}
+
+TEST(JournalFileTest, EntriesComeBackFromTheFileAndAnUnreadableFileIsKeptAside) {
+    TempFolder folder;
+    const JournalFile file(folder / "undo-journal.txt");
+    JournalEntry entry;
+    entry.action = "gearwick-cli write cartypes \"my file.gw7Dct\"";
+    entry.time = "2026-12-13 21:40:05";
+    entry.game = {4242, 123456789012ULL};
+    entry.release = "7D";
+    entry.writes = {{0x00400010, {1, 2}, {3, 4}}, {0xFFFFFFF0, {}, {5}}};
+    entry.complete = false;
+    std::string error;
+    ASSERT_TRUE(file.append(entry, error)) << error;
+    ASSERT_TRUE(file.append(entry, error)) << error;
+
+    auto loaded = file.load(error);
+    ASSERT_TRUE(loaded) << error;
+    ASSERT_EQ(loaded->size(), 2u);
+    const JournalEntry& back = loaded->back();
+    EXPECT_EQ(back.action, entry.action);
+    EXPECT_EQ(back.time, entry.time);
+    EXPECT_EQ(back.game, entry.game);
+    EXPECT_EQ(back.release, "7D");
+    EXPECT_FALSE(back.complete);
+    ASSERT_EQ(back.writes.size(), 2u);
+    EXPECT_EQ(back.writes[1].address, 0xFFFFFFF0u);
+    EXPECT_EQ(back.writes[0].before, (Bytes{1, 2}));
+    EXPECT_EQ(back.writes[1].after, (Bytes{5}));
+
+    writeText(file.path(), "gearwick-journal 1\nentry 1 2 7D 1 2026-12-13 21:40:05\tx\nw 0x10 zz 01\n");
+    EXPECT_FALSE(file.load(error));
+    EXPECT_NE(error.find("(line 3)"), std::string::npos) << error;
+    error.clear();
+    ASSERT_TRUE(file.append(entry, error));
+    EXPECT_NE(error.find(".unreadable"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::exists(folder / "undo-journal.txt.unreadable"));
+    ASSERT_TRUE(file.load(error));
+    EXPECT_EQ(file.load(error)->size(), 1u);
+}
+
+}  // namespace
+}  // namespace gw::test

@@ -1,0 +1,294 @@
+// The write journal and the applier against gearwick-sim: undo puts back the exact bytes of a car-type
+// write and of a patch and refuses after the game changed a written value or restarted; the watch
+// applies its files within two seconds of the game starting, again after a restart, and writes the
+// on-track page only once the player is on track.
+#include "app/application.h"
+#include "app/setup_applier.h"
+#include "files/temp_folder.h"
+#include "game/game_link.h"
+#include "game/locations.h"
+#include "game/release.h"
+#include "platform/fake/recording_prompter.h"
+#include "platform/linux/procfs_process_list.h"
+#include "support/child_process.h"
+#include "support/sim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::runProgram;
+using testing::SimProcess;
+using test::writeText;
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+// The simulator's memory as the game itself would see and change it.
+class SimMemory {
+public:
+    SimMemory(const SimProcess& sim, Release release) : link_(processes_), map_(memoryMapFor(release)) {
+        link_.restrictTo(static_cast<ProcessId>(sim.pid()));
+        link_.discover();
+    }
+    GameLocation carTypes() const { return absoluteEntry(map_.CarTypeTableAddress); }
+    std::size_t carTypesSize() const { return 12 * static_cast<std::size_t>(*map_.CarTypeStride); }
+    Bytes carTypeTable() const { return link_.memory().readBytes(carTypes(), carTypesSize()); }
+    Bytes slickModSite() const { return link_.memory().readBytes(absoluteEntry(map_.SlickModSite), 2); }
+    void poke(GameLocation location, const Bytes& bytes) const { link_.memory().writeBytes(location, bytes); }
+
+private:
+    ProcfsProcessList processes_;
+    GameLink link_;
+    MemoryMap map_;
+};
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Replaces the value of `key` in a value file's text.
+std::string withValue(std::string text, const std::string& key, const std::string& value) {
+    const auto at = text.find(key + "=");
+    if (at == std::string::npos) return text;
+    const auto end = text.find_first_of("\r\n", at);
+    return text.replace(at, end - at, key + "=" + value);
+}
+
+class JournalWithSim : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1); }
+
+    testing::ProgramResult cli(const SimProcess& sim, std::vector<std::string> args) {
+        args.push_back("--pid");
+        args.push_back(sim.pidText());
+        return runProgram(GW_CLI_PATH, args);
+    }
+
+    // A car-type file of the game's own values with the weight of car type 0 changed.
+    fs::path carTypeFile(const SimProcess& sim, const std::string& weight = "1.5") {
+        const fs::path file = folder / "types.gw7Dct";
+        EXPECT_EQ(cli(sim, {"read", "cartypes", "-o", file.string()}).exitCode, 0);
+        writeText(file, withValue(fileText(file), "veWeight0", weight));
+        return file;
+    }
+
+    test::TempFolder folder;
+};
+
+TEST_F(JournalWithSim, UndoPutsBackTheExactBytesOfACarTypeWriteAndOfAPatch) {
+    SimProcess sim({"--release", "7D", "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    const SimMemory game(sim, builtInRelease("7D"));
+    const Bytes table = game.carTypeTable();
+    const Bytes site = game.slickModSite();
+
+    ASSERT_EQ(cli(sim, {"write", "cartypes", carTypeFile(sim).string()}).exitCode, 0);
+    ASSERT_EQ(cli(sim, {"patch", "slickmod", "on"}).exitCode, 0);
+    ASSERT_NE(game.carTypeTable(), table);
+    ASSERT_NE(game.slickModSite(), site);
+    const auto listed = cli(sim, {"undo", "--list"});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_NE(listed.out.find("1. "), std::string::npos);
+    EXPECT_LT(listed.out.find("gearwick-cli patch slickmod on"), listed.out.find("gearwick-cli write cartypes"))
+        << listed.out;
+
+    auto result = cli(sim, {"undo"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Undone: gearwick-cli patch slickmod on (2 bytes put back).\n");
+    EXPECT_EQ(game.slickModSite(), site);
+    EXPECT_NE(game.carTypeTable(), table);
+
+    result = cli(sim, {"undo"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(game.carTypeTable(), table);
+
+    result = cli(sim, {"undo"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Nothing to undo.\n");
+}
+
+TEST_F(JournalWithSim, UndoRefusesAfterTheGameChangedAWrittenValueAndAfterARestart) {
+    SimProcess first({"--release", "7D", "--state", "garage"});
+    ASSERT_TRUE(first.ready());
+    {
+        const SimMemory game(first, builtInRelease("7D"));
+        ASSERT_EQ(cli(first, {"write", "cartypes", carTypeFile(first).string()}).exitCode, 0);
+        const Bytes written = game.carTypeTable();
+        // The game puts a value of its own where Gearwick wrote.
+        GameLocation weight0 = game.carTypes();
+        const Bytes changed = {0x00, 0x00, 0x20, 0x41};
+        weight0.base += static_cast<GameAddress>(memoryMapFor(builtInRelease("7D")).CtWeightOffset.value_or(0));
+        game.poke(weight0, changed);
+        const Bytes changedTable = game.carTypeTable();
+        ASSERT_NE(changedTable, written);
+
+        const auto result = cli(first, {"undo"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("the game has changed the value at 0x"), std::string::npos) << result.err;
+        EXPECT_EQ(game.carTypeTable(), changedTable) << "a refusal puts nothing back";
+
+        // An entry that can no longer be undone can be forgotten, so the ones before it can be.
+        const auto forgot = cli(first, {"undo", "--forget"});
+        EXPECT_EQ(forgot.exitCode, 0) << forgot.err;
+        EXPECT_EQ(forgot.out.rfind("Forgot: gearwick-cli write cartypes ", 0), 0u) << forgot.out;
+        EXPECT_EQ(game.carTypeTable(), changedTable);
+        ASSERT_EQ(cli(first, {"patch", "slickmod", "on"}).exitCode, 0);
+    }
+    first.kill();
+
+    SimProcess second({"--release", "7D", "--state", "garage"});
+    ASSERT_TRUE(second.ready());
+    const SimMemory game(second, builtInRelease("7D"));
+    const Bytes fresh = game.carTypeTable();
+    auto result = cli(second, {"undo"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("LFS has been restarted since"), std::string::npos) << result.err;
+    EXPECT_EQ(game.carTypeTable(), fresh);
+    result = cli(second, {"undo"});
+    EXPECT_EQ(result.err, "Nothing to undo.\n") << "writes into an earlier run are forgotten";
+}
+
+// Reads the watch's lines until one holds `text`; the lines read are kept for the failure message.
+bool waitForLine(testing::ChildProcess& watch, const std::string& text, std::chrono::milliseconds within,
+                 std::string& seen) {
+    const auto deadline = Clock::now() + within;
+    while (Clock::now() < deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto line = watch.readLine(left);
+        if (!line) return false;
+        seen += *line + "\n";
+        if (line->find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST_F(JournalWithSim, TheWatchWritesTheOnTrackPageOnlyOnceThePlayerIsOnTrackAndEndsOnSigterm) {
+    SimProcess sim({"--release", "7D", "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    const fs::path onTrack = folder / "track.gw7Dot";
+    ASSERT_EQ(cli(sim, {"read", "ontrack", "-o", onTrack.string()}).exitCode, 0);
+    const fs::path all = folder / "setup.gw7Dall";
+    writeText(all, fileText(carTypeFile(sim, "2.5")) + withValue(fileText(onTrack), "veFuelLeft", "0.25"));
+    sim.send("state garage");
+    const SimMemory game(sim, builtInRelease("7D"));
+    const Bytes table = game.carTypeTable();
+
+    testing::ChildProcess watch(GW_CLI_PATH, {"watch", "--apply", all.string(), "--apply", (folder / "gone.gw7Dct").string(),
+                                              "--patch", "slickmod=on", "--pid", sim.pidText()});
+    std::string seen;
+    EXPECT_TRUE(waitForLine(watch, "wrote the car types of", std::chrono::seconds(2), seen)) << seen;
+    EXPECT_TRUE(waitForLine(watch, "the on-track values of", std::chrono::seconds(2), seen)) << seen;
+    EXPECT_NE(seen.find("pid " + sim.pidText() + " LFS 7D: "), std::string::npos) << seen;
+    EXPECT_TRUE(waitForLine(watch, "switched slickmod on.", std::chrono::seconds(2), seen)) << seen;
+    EXPECT_NE(seen.find("gone.gw7Dct\": No such file or directory; it is skipped."), std::string::npos) << seen;
+    EXPECT_NE(game.carTypeTable(), table);
+    const std::string journal = cli(sim, {"undo", "--list"}).out;
+    EXPECT_NE(journal.find("Applied the car types of"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("on-track"), std::string::npos) << "nothing is written to the on-track page in the garage";
+
+    sim.send("state track");
+    EXPECT_TRUE(waitForLine(watch, "wrote the on-track values of", std::chrono::seconds(2), seen)) << seen;
+    EXPECT_NE(cli(sim, {"read", "ontrack"}).out.find("veFuelLeft=0000000000000080FD3F"), std::string::npos);
+    EXPECT_EQ(seen.find("wrote the car types of", seen.find("wrote the car types of") + 1), std::string::npos)
+        << "the car types once per run of the game:\n" << seen;
+
+    EXPECT_EQ(watch.kill(SIGTERM), 0);
+    std::string rest;
+    while (const auto line = watch.readLine(std::chrono::seconds(1))) rest += *line + "\n";
+    EXPECT_NE(rest.find("stopped."), std::string::npos) << rest;
+
+    // What the watch wrote is in the journal for a later call.
+    const auto result = cli(sim, {"undo"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("Undone: Applied the on-track values of", 0), 0u) << result.out;
+}
+
+TEST_F(JournalWithSim, TheWindowJournalsEachWriteAndClickButNoTickAndUndoSetsTheBoxBack) {
+    SimProcess sim({"--release", "7D", "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    const SimMemory game(sim, builtInRelease("7D"));
+    RecordingPrompter prompter;
+    ManualClock scheduler;
+    Application model(makeSystemProcessList(), prompter, scheduler, QuickSaveFolders{folder.path(), folder.path()},
+                      std::make_unique<NoGameWindows>());
+    model.app().gameLink().restrictTo(static_cast<ProcessId>(sim.pid()));
+    model.supervisorTick();
+    const Bytes table = game.carTypeTable();
+    const Bytes site = game.slickModSite();
+    TweakFields& tweaks = model.fields().tweaks;
+
+    model.fields().carTypes.veWeight[0].setValue(4.0);
+    model.run(UiAction::WriteCarTypes);
+    tweaks.cEnableABS.setChecked(true);
+    for (int i = 0; i < 3; ++i) model.supervisorTick();  // ABS again on every tick
+    tweaks.cSlickmod.setChecked(true);
+    ASSERT_EQ(model.journal().entries().size(), 3u);
+    EXPECT_EQ(model.journal().entries()[1].action, "ABS on all cars switched on");
+
+    model.run(UiAction::UndoLastWrite);
+    EXPECT_EQ(model.status().note, "Undone: All tyres on all cars switched on (2 bytes put back).");
+    EXPECT_EQ(game.slickModSite(), site);
+    EXPECT_FALSE(tweaks.cSlickmod.checked());
+    model.run(UiAction::UndoLastWrite);
+    EXPECT_FALSE(tweaks.cEnableABS.checked()) << "else the next tick writes it again";
+    model.run(UiAction::UndoLastWrite);
+    EXPECT_EQ(game.carTypeTable(), table);
+    EXPECT_TRUE(model.journal().entries().empty()) << "setting the boxes back made no entries";
+    model.run(UiAction::ReadCarTypes);
+    EXPECT_NE(model.fields().carTypes.veWeight[0].value(), 4.0) << "a Read shows the restored values";
+}
+
+TEST_F(JournalWithSim, TheApplierWritesWithinTwoSecondsOfTheGameStartingAndAgainAfterARestart) {
+    RecordingPrompter prompter;
+    ManualClock scheduler;
+    Application model(makeSystemProcessList(), prompter, scheduler, QuickSaveFolders{folder.path(), folder.path()},
+                      std::make_unique<NoGameWindows>());
+    std::vector<std::string> reports;
+    SetupApplier applier(model, [&](const ApplierReport& report) { reports.push_back(report.text); });
+    const fs::path file = folder / "types.gw7Dct";
+
+    for (int run = 0; run < 2; ++run) {
+        const auto started = Clock::now();
+        SimProcess sim({"--release", "7D", "--state", "idle"});
+        ASSERT_TRUE(sim.ready());
+        // Two copies may run on a machine; the test takes only its own.
+        model.app().gameLink().restrictTo(static_cast<ProcessId>(sim.pid()));
+        if (run == 0) {
+            carTypeFile(sim, "3.5");
+            applier.setFiles({file});
+        }
+        reports.clear();
+        while (Clock::now() - started < std::chrono::seconds(2) &&
+               std::find(reports.begin(), reports.end(), "wrote the car types of \"" + file.string() + "\".") ==
+                   reports.end()) {
+            model.supervisorTick();
+            applier.tick();
+            std::this_thread::sleep_for(kSupervisorInterval);
+        }
+        ASSERT_FALSE(reports.empty()) << "run " << run;
+        EXPECT_EQ(reports.back(), "wrote the car types of \"" + file.string() + "\".") << "run " << run;
+        EXPECT_NE(cli(sim, {"read", "cartypes"}).out.find("veWeight0=00000000000000E00040"), std::string::npos)
+            << "run " << run;
+        sim.kill();
+        model.supervisorTick();
+        applier.tick();
+        EXPECT_EQ(reports.back(), "LFS has ended; waiting for it to start again.");
+    }
+}
+
+}  // namespace
+}  // namespace gw
