@@ -11,6 +11,7 @@
 #include "files/field_snapshot.h"
 #include "files/page_sections.h"
 #include "files/temp_folder.h"
+#include "files/whole_file.h"
 #include "platform/fake/recording_prompter.h"
 
 namespace gw {
@@ -143,6 +144,24 @@ TEST_F(ValueFilesTest, LoadAllWithOneBadValueChangesNoPageAndNamesIt) {
     EXPECT_EQ(message.messageKind, MessageKind::Error);
     EXPECT_EQ(message.text, describeValueError(path, {"DemoWheels", "veDemoFBMFrontCamber", "steep",
                                                       "floating point value"}));
+}
+
+TEST_F(ValueFilesTest, AFileOverTheSizeCapIsRefusedUnreadAndChangesNothing) {
+    const auto path = folder / "huge.gw7Dall";
+    prompter.answerSavePath(path);
+    ASSERT_TRUE(files.saveToFile(ValueFileType::All, allSections(fields)));
+    const std::string valid = readText(path);
+    writeText(path, valid + ";" + std::string(kLargestLoadedFile - valid.size(), 'x') + "\r\n");
+
+    FieldSets other;
+    other.carTypes.veWeight[0].setValue(7.0);
+    const FieldSnapshot before = snapshot(other);
+    prompter.answerOpenPath(path);
+    EXPECT_FALSE(files.loadFromFile(ValueFileType::All, allSections(other)));
+    EXPECT_EQ(snapshot(other), before);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages().front().text,
+              "Cannot read \"" + displayPath(path) + "\": the file is larger than 16 MiB.");
 }
 
 // A file without the page's section would otherwise reset the page to zeros and, on the engine page,
