@@ -151,6 +151,8 @@ Application::Application(std::unique_ptr<ProcessList> processes, Prompter& promp
         PatchToggles::showReleaseControls(fields_.tweaks, release);
         Vtec::showReleaseControls(fields_.tweaks, release);
         toggles_.mirrorPatchStates();
+        // A preset may have checked the box before any game was there to freeze.
+        maintenance_.mirrorFreezeCar();
         pages_.carTypes.readCarTypes();
     });
     app_.addTickStep(TickPhase::StatusRefreshed, [this] {

@@ -51,6 +51,8 @@ EngineEditor::EngineEditor(GameSession& session, EngineFields& fields, Prompter&
         } else {
             disablePowerOverwrite();
         }
+        // Without a car to patch for, or with a patch that failed, the game kept its code.
+        if (session_.running() && powerOverwriteApplied() != box.checked()) syncPowerOverwriteBox();
     });
 }
 
@@ -156,7 +158,8 @@ void EngineEditor::enablePowerOverwrite() {
     const auto car = targetCar();
     if (!car) return;
     const MemoryMap& map = session_.map();
-    session_.memory().writeBytes(absoluteEntry(map.PowerPatchSite), map.PowerPatchOnBytes);
+    const CodeSiteBytes patch{absoluteEntry(map.PowerPatchSite), map.PowerPatchOnBytes};
+    if (!session_.memory().writeCodePatch({&patch, 1})) return;
     // Seeded from the car's own factors, so switching the mode on leaves the engine as it was.
     const GameMemory& memory = session_.memory();
     fields_.veOTPower1.setValue(static_cast<double>(memory.readFloat(carField(*car, map.Power1Offset))));
@@ -167,7 +170,8 @@ void EngineEditor::enablePowerOverwrite() {
 
 void EngineEditor::disablePowerOverwrite() {
     const MemoryMap& map = session_.map();
-    session_.memory().writeBytes(absoluteEntry(map.PowerPatchSite), map.PowerPatchOffBytes);
+    const CodeSiteBytes patch{absoluteEntry(map.PowerPatchSite), map.PowerPatchOffBytes};
+    session_.memory().writeCodePatch({&patch, 1});
 }
 
 void EngineEditor::sbPowerInfoClick() {

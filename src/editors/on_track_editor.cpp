@@ -203,7 +203,10 @@ void OnTrackEditor::writeSkidmarkFactor(float value) const {
     if (!site || process == nullptr) return;
     const auto bytes = bytesOfFloat(value);
     PageProtection previous{};
-    if (!process->protect(*site, bytes.size(), PageProtection::ExecuteReadWrite, previous)) return;
+    if (!process->protect(*site, bytes.size(), PageProtection::ExecuteReadWrite, previous)) {
+        session_.memory().countFailedWrite();
+        return;
+    }
     session_.memory().writeBytes(GameLocation::absolute(*site), bytes);
     // The game's page goes back to the protection the game gave it: no writable page is left behind.
     PageProtection ignored{};

@@ -80,7 +80,9 @@ void IniFile::parse(std::string_view text) {
         const std::size_t newline = text.find('\n');
         std::string_view raw = text.substr(0, newline);
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        // Every carriage return at the end: a stray one before the line end would otherwise stay in the
+        // line, and the next read of the saved file, which ends lines its own way, would see another line.
+        while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
 
         const std::string_view trimmed = trimBlanks(raw);
         if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {

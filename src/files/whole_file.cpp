@@ -89,7 +89,7 @@ void copyPermissions([[maybe_unused]] const std::filesystem::path& from, [[maybe
 
 }  // namespace
 
-std::optional<FileError> readWholeFile(const std::filesystem::path& path, FileContent& out) {
+std::optional<FileError> readWholeFile(const std::filesystem::path& path, FileContent& out, std::size_t limit) {
     out = FileContent{};
     errno = 0;
     std::FILE* file = openFile(path, "rb");
@@ -103,6 +103,12 @@ std::optional<FileError> readWholeFile(const std::filesystem::path& path, FileCo
     for (;;) {
         const std::size_t count = std::fread(buffer, 1, sizeof buffer, file);
         out.bytes.append(buffer, count);
+        if (out.bytes.size() > limit) {
+            // Counted while reading: a pipe or a file still growing has no size to ask for first.
+            std::fclose(file);
+            out.bytes.clear();
+            return FileError{path, "the file is larger than " + std::to_string(limit / (1024 * 1024)) + " MiB"};
+        }
         if (count < sizeof buffer) break;
     }
     const int error = std::ferror(file) != 0 ? (errno != 0 ? errno : EIO) : 0;

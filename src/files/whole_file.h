@@ -3,6 +3,7 @@
 // there.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,8 +18,14 @@ struct FileContent {
     std::string bytes;
 };
 
-// A missing file is no error (exists = false); anything else that stops the read is.
-std::optional<FileError> readWholeFile(const std::filesystem::path& path, FileContent& out);
+// The most a file the program loads may hold (value files, positions, settings): a file swapped
+// between players that is far larger than any the program writes is refused, not read whole.
+inline constexpr std::size_t kLargestLoadedFile = std::size_t{16} * 1024 * 1024;
+
+// A missing file is no error (exists = false); anything else that stops the read is, and so is a file
+// of more than `limit` bytes.
+std::optional<FileError> readWholeFile(const std::filesystem::path& path, FileContent& out,
+                                       std::size_t limit = kLargestLoadedFile);
 
 // Creates the missing folders of the path, writes the content to a temporary file beside the target
 // and renames it over the target. A target the user may not write (read-only file) is refused like

@@ -48,8 +48,8 @@ bool GameMemory::tryWrite(const GameLocation& location, std::span<const std::uin
     return write(location, bytes, true);
 }
 
-void GameMemory::writeTransient(const GameLocation& location, std::span<const std::uint8_t> bytes) const {
-    write(location, bytes, false);
+bool GameMemory::writeTransient(const GameLocation& location, std::span<const std::uint8_t> bytes) const {
+    return write(location, bytes, false);
 }
 
 bool GameMemory::write(const GameLocation& location, std::span<const std::uint8_t> bytes, bool recorded) const {
@@ -69,6 +69,61 @@ bool GameMemory::write(const GameLocation& location, std::span<const std::uint8_
     if (!written) ++writeCounts_.failed;
     if (written && recorded) recorder_->recordWrite(*place, before, bytes);
     return written;
+}
+
+bool GameMemory::writeCodePatch(std::span<const CodeSiteBytes> sites) const {
+    // The places touched so far and the bytes each held before.
+    std::vector<GameAddress> places;
+    std::vector<std::vector<std::uint8_t>> olds;
+    const auto defined = static_cast<std::uint64_t>(std::count_if(
+        sites.begin(), sites.end(), [](const CodeSiteBytes& site) { return site.site.valid && !site.bytes.empty(); }));
+    bool whole = true;
+    for (const CodeSiteBytes& site : sites) {
+        if (!site.site.valid || site.bytes.empty()) continue;
+        GameAddress place = 0;
+        if (memory_ == nullptr || !resolveInto(site.site, place)) {
+            whole = false;
+            break;
+        }
+        std::vector<std::uint8_t> old(site.bytes.size());
+        // The truth of the game, never a snapshot taken before an earlier site was written.
+        if (!memory_->read(place, old)) {
+            whole = false;
+            break;
+        }
+        places.push_back(place);
+        olds.push_back(std::move(old));
+        std::vector<std::uint8_t> back(site.bytes.size());
+        if (!memory_->write(place, site.bytes) || !memory_->read(place, back) ||
+            !std::equal(back.begin(), back.end(), site.bytes.begin(), site.bytes.end())) {
+            whole = false;
+            break;
+        }
+    }
+    if (!whole) {
+        // The failing site too: a write that stopped part-way may have changed some of its bytes.
+        for (std::size_t i = places.size(); i-- > 0;) memory_->write(places[i], olds[i]);
+    }
+    if (snapshot_ != nullptr && !places.empty()) snapshot_->forget();
+    writeCounts_.asked += defined;
+    if (!whole) writeCounts_.failed += defined;
+    // A patch that went in whole is part of the user's action, so undo can take it out again.
+    if (whole && recorder_ != nullptr && recorder_->recording()) {
+        std::size_t i = 0;
+        for (const CodeSiteBytes& site : sites) {
+            if (!site.site.valid || site.bytes.empty()) continue;
+            recorder_->recordWrite(places[i], olds[i], site.bytes);
+            ++i;
+        }
+    }
+    return whole;
+}
+
+bool GameMemory::resolveInto(const GameLocation& location, GameAddress& place) const {
+    const std::optional<GameAddress> resolved = resolve(location);
+    if (!resolved) return false;
+    place = *resolved;
+    return true;
 }
 
 void GameMemory::writeBytes(const GameLocation& location, std::span<const std::uint8_t> bytes) const {

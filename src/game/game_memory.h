@@ -30,6 +30,12 @@ struct WriteCounts {
     friend bool operator==(WriteCounts, WriteCounts) = default;
 };
 
+// One site of a code patch and the bytes it is to hold afterwards.
+struct CodeSiteBytes {
+    GameLocation site;
+    std::span<const std::uint8_t> bytes;
+};
+
 class GameMemory {
 public:
     GameMemory() = default;
@@ -57,13 +63,24 @@ public:
     // running release does not define is no write at all. Code that wraps an operation it does not own
     // compares two counts to tell whether the operation's writes reached the game.
     WriteCounts writeCounts() const { return writeCounts_; }
+    // Puts a patch into the game's code whole or not at all. Each site's old bytes are read first, the
+    // new ones go in with one write call and are read back. When a site cannot be read or written, or
+    // reads back anything but the new bytes, every site touched so far gets its old bytes back and the
+    // result is false: a game half patched can crash mid-race. Sites the release does not define are
+    // skipped. A failed patch counts each of its sites as a failed write.
+    bool writeCodePatch(std::span<const CodeSiteBytes> sites) const;
+    // A write that a caller gave up before it reached the game (the page could not be made writable).
+    void countFailedWrite() const {
+        ++writeCounts_.asked;
+        ++writeCounts_.failed;
+    }
 
     // Shown every write made while one of its actions is open; none by default. Not owned.
     void setRecorder(WriteRecorder* recorder) { recorder_ = recorder; }
     WriteRecorder* recorder() const { return recorder_; }
     // For bytes the game takes up at once and that are no state of its own (the chat shortcut slot):
     // written like writeBytes, but never journalled, as undoing them would only refuse.
-    void writeTransient(const GameLocation& location, std::span<const std::uint8_t> bytes) const;
+    bool writeTransient(const GameLocation& location, std::span<const std::uint8_t> bytes) const;
 
     std::uint8_t readByte(const GameLocation& location) const;
     void writeByte(const GameLocation& location, std::uint8_t value) const;
@@ -80,6 +97,7 @@ private:
     friend class SnapshotScope;
     bool read(GameAddress address, std::span<std::uint8_t> out) const;
     bool write(const GameLocation& location, std::span<const std::uint8_t> bytes, bool recorded) const;
+    bool resolveInto(const GameLocation& location, GameAddress& place) const;
 
     ProcessMemory* memory_ = nullptr;
     CodePage codePage_ = kDefaultCodePage;

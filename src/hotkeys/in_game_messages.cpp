@@ -29,7 +29,8 @@ void InGameMessages::showGameMessage(std::string_view text) {
     gameWindow_ = findGameWindow(process_ ? process_() : 0);
     if (!gameWindow_ || !windows_.isForeground(*gameWindow_)) return;
     const auto slot = chatShortcutText(text, session_.memory().codePage());
-    session_.memory().writeTransient(absoluteEntry(session_.map().ChatShortcutSlot), slot);
+    // Without the text in place the chord would make the game say whatever the slot held before.
+    if (!session_.memory().writeTransient(absoluteEntry(session_.map().ChatShortcutSlot), slot)) return;
     windows_.sendKeys(kChatShortcutChord);
     scheduler_.after(kChatShortcutClearDelay, [this] { clearChatShortcut(); });
 }

@@ -1,5 +1,6 @@
 #include "tweaks/car_maintenance.h"
 
+#include "game/block_snapshot.h"
 #include "game/image_fingerprint.h"
 #include "game/release.h"
 
@@ -57,10 +58,10 @@ CarMaintenance::CarMaintenance(GameSession& session, TweakFields& fields, Syncin
     });
     fields_.cFreezeCar.setClickAction([this](CheckField& box) {
         if (syncing_.active) return;
-        if (!session_.isOnTrack() && !session_.isInGarage()) return;
-        setCarFrozen(box.checked());
-        // A refused unfreeze leaves the car frozen, and the box must say what the game does.
-        if (isCarFrozen() != box.checked()) mirrorFreezeCar();
+        if (session_.isOnTrack() || session_.isInGarage()) setCarFrozen(box.checked());
+        // A refused unfreeze leaves the car frozen, a failed patch or a player out of the car leaves the
+        // game as it was: the box must say what the game does.
+        if (session_.running() && isCarFrozen() != box.checked()) mirrorFreezeCar();
     });
 }
 
@@ -99,6 +100,8 @@ void CarMaintenance::cleanTyres() {
 
 void CarMaintenance::snapshotTyres() {
     const GameMemory& memory = session_.memory();
+    // The tyre nodes of a wheel lie side by side: a few page reads instead of one read per value.
+    const SnapshotScope snapshot(memory);
     for (std::size_t w = 0; w < kWheelCount; ++w) {
         WheelTyres& tyres = snapshot_[w];
         const int wheel = static_cast<int>(w) + 1;
@@ -199,8 +202,8 @@ void CarMaintenance::setCarFrozen(bool on) {
             }
         }
         const std::vector<std::uint8_t> nops(kFreezeSiteLength, kFreezeNop);
-        for (const GameLocation& site : sites) memory.writeBytes(site, nops);
-        memory.writeU32(freezeZeroTarget(map), 0);
+        const std::array<CodeSiteBytes, 3> patch = {{{sites[0], nops}, {sites[1], nops}, {sites[2], nops}}};
+        if (memory.writeCodePatch(patch)) memory.writeU32(freezeZeroTarget(map), 0);
         return;
     }
     const std::optional<FreezeSiteBytes> own = trustedOwnCode();
@@ -208,7 +211,8 @@ void CarMaintenance::setCarFrozen(bool on) {
         if (isCarFrozen()) prompter_.showMessage(MessageKind::Warning, unknownCodeText(session_.mapRelease()));
         return;
     }
-    for (std::size_t i = 0; i < sites.size(); ++i) memory.writeBytes(sites[i], (*own)[i]);
+    const std::array<CodeSiteBytes, 3> patch = {{{sites[0], (*own)[0]}, {sites[1], (*own)[1]}, {sites[2], (*own)[2]}}};
+    memory.writeCodePatch(patch);
 }
 
 bool CarMaintenance::isCarFrozen() const {

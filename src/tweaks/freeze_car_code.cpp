@@ -1,5 +1,6 @@
 #include "tweaks/freeze_car_code.h"
 
+#include "files/file_lock.h"
 #include "files/whole_file.h"
 #include "game/release.h"
 
@@ -85,15 +86,18 @@ std::optional<KeptLine> parseLine(const std::string& line) {
 
 }  // namespace
 
-FreezeCarCode::FreezeCarCode(std::filesystem::path file) : file_(std::move(file)) {
-    if (file_.empty()) return;
+void FreezeCarCode::readFile(std::map<Key, FreezeSiteBytes>& into) const {
     FileContent content;
     if (readWholeFile(file_, content) || !content.exists) return;
     std::istringstream lines(content.bytes);
     std::string line;
     while (std::getline(lines, line)) {
-        if (auto kept = parseLine(line)) known_[{kept->code, kept->build}] = kept->bytes;
+        if (auto kept = parseLine(line)) into[{kept->code, kept->build}] = kept->bytes;
     }
+}
+
+FreezeCarCode::FreezeCarCode(std::filesystem::path file) : file_(std::move(file)) {
+    if (!file_.empty()) readFile(known_);
 }
 
 std::optional<FreezeSiteBytes> FreezeCarCode::ownBytes(std::string_view releaseCode, const ImageFingerprint& build) const {
@@ -110,6 +114,14 @@ std::optional<std::string> FreezeCarCode::remember(std::string_view releaseCode,
     if (found != known_.end() && found->second == bytes) return std::nullopt;
     known_[key] = bytes;
     if (file_.empty()) return std::nullopt;
+    // Another Gearwick program may have kept the code of other builds since this one read the file:
+    // read again and merged under a lock, neither program's lines are lost.
+    std::filesystem::path lockFile = file_;
+    lockFile += ".lock";
+    const FileLock lock(lockFile);
+    std::map<Key, FreezeSiteBytes> onDisk;
+    readFile(onDisk);
+    for (const auto& [keptKey, keptBytes] : onDisk) known_.try_emplace(keptKey, keptBytes);
     std::string text(kFileHeading);
     for (const auto& [keptKey, keptBytes] : known_) text += lineOf(keptKey.first, keptKey.second, keptBytes) + "\n";
     if (const auto error = writeWholeFile(file_, text)) return displayPath(error->path) + ": " + error->reason;

@@ -46,6 +46,8 @@ public:
 
 private:
     using Key = std::pair<std::string, ImageFingerprint>;
+    // Adds the lines of the file to `into`; a missing or unreadable file adds nothing.
+    void readFile(std::map<Key, FreezeSiteBytes>& into) const;
 
     std::filesystem::path file_;
     std::map<Key, FreezeSiteBytes> known_;

@@ -21,28 +21,44 @@ std::uint8_t lowByte(int value) { return static_cast<std::uint8_t>(static_cast<s
 PatchToggles::PatchToggles(GameSession& session, TweakFields& fields, const SyncingFromGame& syncing)
     : session_(session), fields_(fields), syncing_(syncing) {
     fields_.cSlickmod.setClickAction([this](CheckField& box) {
-        if (session_.running()) setSlickMod(box.checked());
+        if (settling_ || !session_.running()) return;
+        settle(box, setSlickMod(box.checked()));
     });
     fields_.cEnableABS.setClickAction([this](CheckField& box) { setAbs(box.checked()); });
     fields_.cEnableTC.setClickAction([this](CheckField& box) { setTractionControl(box.checked()); });
     fields_.cLayoutEditorMaxObjects.setClickAction([this](CheckField& box) {
-        if (syncing_.active) return;
-        setLayoutObjectLimit(box.checked() ? kLayoutObjectLimitRaised : kLayoutObjectLimitNormal);
+        if (settling_ || syncing_.active) return;
+        settle(box, setLayoutObjectLimit(box.checked() ? kLayoutObjectLimitRaised : kLayoutObjectLimitNormal));
     });
-    fields_.cIgnition.setClickAction([this](CheckField& box) { setIgnitionNeverOff(box.checked()); });
-    fields_.cOverwritePit.setClickAction([this](CheckField& box) { setPitSpeedOverride(box.checked()); });
+    fields_.cIgnition.setClickAction([this](CheckField& box) {
+        if (settling_) return;
+        settle(box, setIgnitionNeverOff(box.checked()));
+    });
+    fields_.cOverwritePit.setClickAction([this](CheckField& box) {
+        if (settling_) return;
+        settle(box, setPitSpeedOverride(box.checked()));
+    });
     pitLimitObserver_ = fields_.vePitLimit.observe([this](Field&, FieldChange change) {
         if (change == FieldChange::Value && fields_.cOverwritePit.checked()) setPitSpeed(fields_.vePitLimit.value());
     });
     fields_.cDrivetrain.setClickAction([this](CheckField& box) {
+        if (settling_) return;
         if (!session_.running()) {
             box.setChecked(false);
             return;
         }
-        setDrivetrainOverride(box.checked());
+        settle(box, setDrivetrainOverride(box.checked()));
         fields_.cbDrivetrain.setEnabled(box.checked());
     });
     fields_.cbDrivetrain.setSelectAction([this](ChoiceField& list) { setDrivetrain(list.index()); });
+}
+
+void PatchToggles::settle(CheckField& box, bool applied) {
+    // While mirroring, the box already shows what the game was read to hold.
+    if (applied || mirroring_) return;
+    settling_ = true;
+    box.setChecked(!box.checked());
+    settling_ = false;
 }
 
 PatchToggles::~PatchToggles() {
@@ -55,9 +71,10 @@ PatchToggles::~PatchToggles() {
     fields_.vePitLimit.unobserve(pitLimitObserver_);
 }
 
-void PatchToggles::setSlickMod(bool on) {
+bool PatchToggles::setSlickMod(bool on) {
     const MemoryMap& map = session_.map();
-    session_.memory().writeBytes(absoluteEntry(map.SlickModSite), on ? map.SlickModOnBytes : map.SlickModOffBytes);
+    const CodeSiteBytes site{absoluteEntry(map.SlickModSite), on ? map.SlickModOnBytes : map.SlickModOffBytes};
+    return session_.memory().writeCodePatch({&site, 1});
 }
 
 void PatchToggles::setAbs(bool on) {
@@ -69,32 +86,40 @@ void PatchToggles::setTractionControl(bool on) {
                                 on ? kTractionControlOn : 0x00);
 }
 
-void PatchToggles::setLayoutObjectLimit(int limit) {
+bool PatchToggles::setLayoutObjectLimit(int limit) {
     const MemoryMap& map = session_.map();
     const auto bytes = lowBytes16(limit);
-    session_.memory().writeBytes(absoluteEntry(map.LayoutObjectLimitSite1), bytes);
-    session_.memory().writeBytes(absoluteEntry(map.LayoutObjectLimitSite2), bytes);
+    const std::array<CodeSiteBytes, 2> sites = {{{absoluteEntry(map.LayoutObjectLimitSite1), bytes},
+                                                 {absoluteEntry(map.LayoutObjectLimitSite2), bytes}}};
+    return session_.memory().writeCodePatch(sites);
 }
 
-void PatchToggles::setIgnitionNeverOff(bool on) {
-    session_.memory().writeByte(absoluteEntry(session_.map().IgnitionSite), on ? kIgnitionNeverOff : 0x00);
+bool PatchToggles::setIgnitionNeverOff(bool on) {
+    const std::uint8_t value = on ? kIgnitionNeverOff : 0x00;
+    const CodeSiteBytes site{absoluteEntry(session_.map().IgnitionSite), {&value, 1}};
+    return session_.memory().writeCodePatch({&site, 1});
 }
 
 void PatchToggles::setPitSpeed(int kmh) {
     const MemoryMap& map = session_.map();
     const std::uint8_t speed = lowByte(kmh);
-    session_.memory().writeByte(absoluteEntry(map.PitSpeedSite), speed);
+    const CodeSiteBytes site{absoluteEntry(map.PitSpeedSite), {&speed, 1}};
+    session_.memory().writeCodePatch({&site, 1});
     session_.memory().writeByte(playerCarField(map, session_.place(), map.PitLimiterSpeedOffset), speed);
 }
 
-void PatchToggles::setPitSpeedOverride(bool on) {
-    const GameLocation jump = absoluteEntry(session_.map().PitSpeedJumpSite);
+bool PatchToggles::setPitSpeedOverride(bool on) {
+    const MemoryMap& map = session_.map();
     if (!on) {
-        session_.memory().writeByte(jump, kPitSpeedJumpNormal);
-        return;
+        const CodeSiteBytes jump{absoluteEntry(map.PitSpeedJumpSite), {&kPitSpeedJumpNormal, 1}};
+        return session_.memory().writeCodePatch({&jump, 1});
     }
-    session_.memory().writeByte(jump, kPitSpeedJumpOverride);
-    setPitSpeed(fields_.vePitLimit.value());
+    const std::uint8_t speed = lowByte(fields_.vePitLimit.value());
+    const std::array<CodeSiteBytes, 2> sites = {{{absoluteEntry(map.PitSpeedJumpSite), {&kPitSpeedJumpOverride, 1}},
+                                                 {absoluteEntry(map.PitSpeedSite), {&speed, 1}}}};
+    if (!session_.memory().writeCodePatch(sites)) return false;
+    session_.memory().writeByte(playerCarField(map, session_.place(), map.PitLimiterSpeedOffset), speed);
+    return true;
 }
 
 void PatchToggles::applyAutoPitLimiter() {
@@ -107,15 +132,11 @@ void PatchToggles::applyAutoPitLimiter() {
     }
 }
 
-void PatchToggles::setDrivetrainOverride(bool on) {
+bool PatchToggles::setDrivetrainOverride(bool on) {
     const MemoryMap& map = session_.map();
-    const GameLocation site = absoluteEntry(map.DrivetrainPatchSite);
-    if (on) {
-        const std::vector<std::uint8_t> nops(kDrivetrainPatchLength, kDrivetrainOverrideByte);
-        session_.memory().writeBytes(site, nops);
-    } else {
-        session_.memory().writeBytes(site, map.DrivetrainRestoreBytes);
-    }
+    const std::vector<std::uint8_t> nops(kDrivetrainPatchLength, kDrivetrainOverrideByte);
+    const CodeSiteBytes site{absoluteEntry(map.DrivetrainPatchSite), on ? nops : map.DrivetrainRestoreBytes};
+    return session_.memory().writeCodePatch({&site, 1});
 }
 
 void PatchToggles::setDrivetrain(int index) {
@@ -139,10 +160,24 @@ PatchStates PatchToggles::readPatchStates() const {
 }
 
 void PatchToggles::mirrorPatchStates() {
-    const PatchStates states = readPatchStates();
-    fields_.cSlickmod.setChecked(states.slickMod);
-    fields_.cIgnition.setChecked(states.ignitionNeverOff);
-    fields_.cLayoutEditorMaxObjects.setChecked(states.layoutObjectsRaised);
+    const MemoryMap& map = session_.map();
+    const GameMemory& memory = session_.memory();
+    // A site that cannot be read says nothing about the patch: its box stays as it is, rather than
+    // switching off (and so writing off) a patch the game may well hold.
+    mirroring_ = true;
+    if (!map.SlickModOnBytes.empty()) {
+        std::vector<std::uint8_t> slick(map.SlickModOnBytes.size());
+        if (memory.readInto(absoluteEntry(map.SlickModSite), slick)) fields_.cSlickmod.setChecked(slick == map.SlickModOnBytes);
+    }
+    std::array<std::uint8_t, 1> ignition{};
+    if (memory.readInto(absoluteEntry(map.IgnitionSite), ignition)) {
+        fields_.cIgnition.setChecked(ignition[0] == kIgnitionNeverOff);
+    }
+    std::array<std::uint8_t, 2> limit{};
+    if (memory.readInto(absoluteEntry(map.LayoutObjectLimitSite1), limit)) {
+        fields_.cLayoutEditorMaxObjects.setChecked((limit[0] | (limit[1] << 8U)) == kLayoutObjectLimitRaised);
+    }
+    mirroring_ = false;
 }
 
 void PatchToggles::applyAssists() {

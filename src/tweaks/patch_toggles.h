@@ -1,6 +1,7 @@
 // The "Tweaks" toggles that patch the game's code or set flag bytes of the car: all tyres on all cars,
 // ABS, traction control, the layout-editor object limit, never-off ignition, pit speed, the automatic
-// pit limiter and the 0.7 drivetrain override. Every write is silent; nothing is read back.
+// pit limiter and the 0.7 drivetrain override. Code patches go in whole or not at all (a box whose
+// patch failed goes back to what the game still has); the car's flag bytes are plain writes.
 #pragma once
 
 #include "fields/tweak_fields.h"
@@ -38,18 +39,20 @@ public:
     PatchToggles(const PatchToggles&) = delete;
     PatchToggles& operator=(const PatchToggles&) = delete;
 
-    void setSlickMod(bool on);
+    // The code patches: true when the game holds the patch afterwards, false when it kept its old bytes.
+    bool setSlickMod(bool on);
     void setAbs(bool on);
     void setTractionControl(bool on);
     // Writes the low 16 bits at both layout-object sites.
-    void setLayoutObjectLimit(int limit);
-    void setIgnitionNeverOff(bool on);
+    bool setLayoutObjectLimit(int limit);
+    bool setIgnitionNeverOff(bool on);
     // Writes the low 8 bits at the pit-speed site, then at the player's car pit-limiter byte.
     void setPitSpeed(int kmh);
-    void setPitSpeedOverride(bool on);
+    // On: the pit-speed site and its jump as one patch, then the car's pit-limiter byte.
+    bool setPitSpeedOverride(bool on);
     // On track: the pit limiter follows the pit-lane flag of the player's car.
     void applyAutoPitLimiter();
-    void setDrivetrainOverride(bool on);
+    bool setDrivetrainOverride(bool on);
     // `index` 0 to 3: no drive, rear, front, all four.
     void setDrivetrain(int index);
 
@@ -68,7 +71,12 @@ private:
     GameSession& session_;
     TweakFields& fields_;
     const SyncingFromGame& syncing_;
+    // A box whose patch did not go in is set back to its old state, without running its action again.
+    void settle(CheckField& box, bool applied);
+
     ObserverId pitLimitObserver_ = 0;
+    bool settling_ = false;
+    bool mirroring_ = false;
 };
 
 }  // namespace gw

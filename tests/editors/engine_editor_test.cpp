@@ -181,19 +181,24 @@ TEST(EngineEditor, PowerOverwriteAwayFromTheCar) {
     f.session.setOnTrack(false);
     f.session.setInGarage(false);
 
+    // No car to seed the values from: the game keeps its code, and the box says so at once.
     f.fields.cOverwritePower.toggle();
     EXPECT_TRUE(f.session.image.writes().empty());
-    EXPECT_TRUE(f.fields.cOverwritePower.checked());  // until the next mirror clears it
-
-    // Switching off always writes the game's bytes back.
-    f.fields.cOverwritePower.toggle();
-    EXPECT_EQ(f.layout.writtenAddresses(), (std::vector<GameAddress>{*f.map().PowerPatchSite}));
+    EXPECT_FALSE(f.fields.cOverwritePower.checked());
 
     // In the garage the seed comes from the garage car.
     f.session.setInGarage(true);
     f.session.image.pokeFloat(f.layout.garageField(f.map().Power2Offset), 0.55F);
     f.fields.cOverwritePower.toggle();
+    EXPECT_TRUE(f.fields.cOverwritePower.checked());
     EXPECT_EQ(f.session.image.peekFloat(*f.map().PowerValue2Address), 0.55F);
+
+    // Switching off away from the car still writes the game's bytes back.
+    f.session.setInGarage(false);
+    f.session.image.clearWrites();
+    f.fields.cOverwritePower.toggle();
+    EXPECT_EQ(f.layout.writtenAddresses(), (std::vector<GameAddress>{*f.map().PowerPatchSite}));
+    EXPECT_FALSE(f.fields.cOverwritePower.checked());
 }
 
 TEST(EngineEditor, WriteTellsOnlyWhenTheGameIsNotRunning) {

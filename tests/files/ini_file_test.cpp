@@ -111,6 +111,18 @@ TEST(IniFile, KeepsTheFilesLineEndingsAndByteOrderMark) {
     EXPECT_EQ(ini.read("a", "K"), "v");
 }
 
+// Found by fuzzing: a stray carriage return before a line end in a file of "\n" lines made a line
+// that was no section header when read one after saving.
+TEST(IniFile, AStrayCarriageReturnReadsTheSameBeforeAndAfterASave) {
+    IniFile ini;
+    ini.setText("k=1\n[A]\r\r\nx=2\r\n");
+    IniFile saved;
+    saved.setText(ini.text());
+    EXPECT_EQ(ini.sectionNames(), saved.sectionNames());
+    EXPECT_EQ(ini.read("A", "x"), "2");
+    EXPECT_EQ(saved.read("A", "x"), "2");
+}
+
 TEST(IniFile, EmptySectionNameMeansTheDefaultSection) {
     IniFile ini;
     ini.setDefaultSection("gw7D");

@@ -1,4 +1,5 @@
 #include "files/positions_file.h"
+#include "files/whole_file.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,8 @@ TEST(PositionsFile, ShortMissingOrUnreadableFilesAreErrors) {
         bool loads;
     };
     const Case cases[] = {{"short.cp", 431, false}, {"tiny.cp", 1, false}, {"exact.cp", 432, true},
-                          {"longer.cp", 500, true},  {"missing.cp", 0, false}};
+                          {"longer.cp", 500, true},  {"missing.cp", 0, false},
+                          {"huge.cp", kLargestLoadedFile + 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.size > 0) writeText(folder / c.name, std::string(c.size, '\x07'));

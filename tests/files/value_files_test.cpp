@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 
 #include "fields/field_sets.h"
 #include "files/field_snapshot.h"
 #include "files/page_sections.h"
 #include "files/temp_folder.h"
+#include "files/whole_file.h"
 #include "platform/fake/recording_prompter.h"
 
 namespace gw {
@@ -143,6 +146,64 @@ TEST_F(ValueFilesTest, LoadAllWithOneBadValueChangesNoPageAndNamesIt) {
     EXPECT_EQ(message.messageKind, MessageKind::Error);
     EXPECT_EQ(message.text, describeValueError(path, {"DemoWheels", "veDemoFBMFrontCamber", "steep",
                                                       "floating point value"}));
+}
+
+// The disk fills up at every point of a save in turn (a file size limit in a child process stands for
+// a full disk): the old file stays whole and the save says so.
+TEST_F(ValueFilesTest, ASaveThatFailsAtAnyByteLeavesTheOldFileWholeAndSaysSo) {
+    const auto path = folder / "all.gw7Dall";
+    prompter.answerSavePath(path);
+    ASSERT_TRUE(files.saveToFile(ValueFileType::All, allSections(fields)));
+    const std::string old = readText(path);
+    fillDistinct(fields);
+    prompter.answerSavePath(folder / "new.gw7Dall");
+    ASSERT_TRUE(files.saveToFile(ValueFileType::All, allSections(fields)));
+    const std::size_t size = readText(folder / "new.gw7Dall").size();
+    ASSERT_GT(size, 1000u);
+
+    for (std::size_t limit = 0; limit < size; limit += size / 40 + 1) {
+        SCOPED_TRACE("disk full after " + std::to_string(limit) + " of " + std::to_string(size) + " bytes");
+        prompter.clear();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit cap{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            setrlimit(RLIMIT_FSIZE, &cap);
+            prompter.answerSavePath(path);
+            const bool saved = files.saveToFile(ValueFileType::All, allSections(fields));
+            const auto messages = prompter.messages();
+            const bool told = messages.size() == 1 && messages[0].messageKind == MessageKind::Error &&
+                              messages[0].text.find(displayPath(path)) != std::string::npos;
+            _exit(!saved && told ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed save was not refused and told";
+        EXPECT_EQ(readText(path), old);
+    }
+    // Nothing of the failed saves is left beside the file.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++entries;
+    EXPECT_EQ(entries, 3u);  // program/, all and new
+}
+
+TEST_F(ValueFilesTest, AFileOverTheSizeCapIsRefusedUnreadAndChangesNothing) {
+    const auto path = folder / "huge.gw7Dall";
+    prompter.answerSavePath(path);
+    ASSERT_TRUE(files.saveToFile(ValueFileType::All, allSections(fields)));
+    const std::string valid = readText(path);
+    writeText(path, valid + ";" + std::string(kLargestLoadedFile - valid.size(), 'x') + "\r\n");
+
+    FieldSets other;
+    other.carTypes.veWeight[0].setValue(7.0);
+    const FieldSnapshot before = snapshot(other);
+    prompter.answerOpenPath(path);
+    EXPECT_FALSE(files.loadFromFile(ValueFileType::All, allSections(other)));
+    EXPECT_EQ(snapshot(other), before);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages().front().text,
+              "Cannot read \"" + displayPath(path) + "\": the file is larger than 16 MiB.");
 }
 
 // A file without the page's section would otherwise reset the page to zeros and, on the engine page,

@@ -89,11 +89,12 @@ TEST_F(Messages, DroppedWithoutAGameWindowInFront) {
     EXPECT_EQ(clock.pendingCount(), 0U);
 }
 
-TEST_F(Messages, FailedSlotWriteStillSendsTheChord) {
+TEST_F(Messages, AFailedSlotWriteSendsNoChord) {
+    // The chord would make the game say whatever the player's own shortcut holds.
     session.image.unmap(slot & ~0xFFFU);
     messages.showGameMessage("Warming tyres...");
-    EXPECT_EQ(windows.sent.size(), 1U);
-    EXPECT_EQ(clock.pendingCount(), 1U);
+    EXPECT_TRUE(windows.sent.empty());
+    EXPECT_EQ(clock.pendingCount(), 0U);
 }
 
 TEST_F(Messages, LaterMessageReadsTheCaptionWhenDue) {

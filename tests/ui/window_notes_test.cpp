@@ -150,13 +150,14 @@ TEST_F(WindowNotesTest, APatchBoxSaysWhatItDidInTheGame) {
     CheckField& slickmod = model->fields().tweaks.cSlickmod;
     slickmod.toggle();
     EXPECT_EQ(note(), "Could not write all tyres on all cars to LFS.") << "the code site is not in this game's memory";
+    EXPECT_FALSE(slickmod.checked()) << "the game kept its code";
 
     const GameAddress site = *memoryMapFor(builtInRelease("7D")).SlickModSite;
     image.map(site & ~GameAddress{0xFFF}, 0x1000, PageProtection::ExecuteRead);
     slickmod.toggle();
-    EXPECT_EQ(note(), "All tyres on all cars switched off in LFS.");
-    slickmod.toggle();
     EXPECT_EQ(note(), "All tyres on all cars switched on in LFS.");
+    slickmod.toggle();
+    EXPECT_EQ(note(), "All tyres on all cars switched off in LFS.");
 }
 
 TEST_F(WindowNotesTest, HotkeysShowTheirMessageAsANoteAndAFailedWriteAsAFailure) {

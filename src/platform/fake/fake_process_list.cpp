@@ -25,7 +25,7 @@ public:
         if (process == nullptr) return false;
         failure_ = process->openFailure;
         if (!failure_.empty()) return false;
-        memory_ = process->memory;
+        memory_ = process->access ? process->access : std::shared_ptr<ProcessMemory>(process->memory);
         handle_ = list_.nextHandle_++;
         list_.mostHandles_ = std::max(list_.mostHandles_, ++list_.openHandles_);
         return true;
@@ -46,7 +46,7 @@ private:
     FakeProcessList& list_;
     ProcessId pid_;
     std::uint64_t run_;
-    std::shared_ptr<MemoryImage> memory_;
+    std::shared_ptr<ProcessMemory> memory_;
     std::int64_t handle_ = 0;
     std::string failure_;
 };

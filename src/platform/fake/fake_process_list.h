@@ -19,6 +19,8 @@ public:
         std::string name;
         std::string argv0;
         std::shared_ptr<MemoryImage> memory = std::make_shared<MemoryImage>();
+        // When set, attaching hands out this road to the memory instead (a wrapper that injects faults).
+        std::shared_ptr<ProcessMemory> access;
         // Non-empty: opening the memory fails with this reason.
         std::string openFailure;
         // Tells apart two runs that share an id.

@@ -1,0 +1,52 @@
+#include "files/file_lock.h"
+
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace gw {
+
+FileLock::FileLock(const std::filesystem::path& lockFile) {
+    std::error_code error;
+    if (lockFile.has_parent_path()) std::filesystem::create_directories(lockFile.parent_path(), error);
+#ifdef _WIN32
+    HANDLE file = CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    handle_ = file;
+    OVERLAPPED whole{};
+    held_ = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+#else
+    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) return;
+    int result = 0;
+    do {
+        result = ::flock(fd_, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    held_ = result == 0;
+#endif
+}
+
+FileLock::~FileLock() {
+#ifdef _WIN32
+    if (handle_ != nullptr) {
+        if (held_) {
+            OVERLAPPED whole{};
+            UnlockFileEx(handle_, 0, MAXDWORD, MAXDWORD, &whole);
+        }
+        CloseHandle(handle_);
+    }
+#else
+    // Closing the descriptor gives the lock back.
+    if (fd_ >= 0) ::close(fd_);
+#endif
+}
+
+}  // namespace gw
