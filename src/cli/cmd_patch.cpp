@@ -2,6 +2,7 @@
 // group, the power overwrite and "Freeze car!" one at a time, as their check boxes would.
 #include "cli/cli_prompter.h"
 #include "cli/command.h"
+#include "cli/json_output.h"
 #include "editors/editor_messages.h"
 #include "fields/tweak_fields.h"
 #include "game/release.h"
@@ -30,14 +31,22 @@ int usage(CommandContext& context, std::string_view text) {
 
 bool onTrackOrInGarage(AppModel& app) { return app.isOnTrack() || app.isInGarage(); }
 
-int showStates(CommandContext& context, Application& pages) {
+int showStates(CommandContext& context, Application& pages, bool json) {
     const PatchStates states = pages.toggles().readPatchStates();
-    auto line = [&](std::string_view name, bool on) { context.out << name << ": " << (on ? "on" : "off") << '\n'; };
-    line("slickmod", states.slickMod);
-    line("ignition", states.ignitionNeverOff);
-    line("layout-objects", states.layoutObjectsRaised);
-    line("power-overwrite", pages.engine().powerOverwriteApplied());
-    line("freeze-car", pages.maintenance().isCarFrozen());
+    const std::array<std::pair<std::string_view, bool>, 5> lines = {{
+        {"slickmod", states.slickMod},
+        {"ignition", states.ignitionNeverOff},
+        {"layout-objects", states.layoutObjectsRaised},
+        {"power-overwrite", pages.engine().powerOverwriteApplied()},
+        {"freeze-car", pages.maintenance().isCarFrozen()},
+    }};
+    if (json) {
+        JsonObject object;
+        for (const auto& [name, on] : lines) object.add(name, on);
+        context.out << object.text() << '\n';
+        return kExitOk;
+    }
+    for (const auto& [name, on] : lines) context.out << name << ": " << (on ? "on" : "off") << '\n';
     return kExitOk;
 }
 
@@ -109,24 +118,30 @@ int switchDrivetrain(CommandContext& context, Application& pages, const std::str
 
 int runPatch(CommandContext& context) {
     std::vector<std::string>& args = context.args;
+    const bool json = takeFlag(args, "--json");
     if (args.size() == 1 || args.size() > 2) return usage(context, "give no arguments, or NAME and a state");
     if (args.size() == 2 && args[0] != "pit-speed" && args[0] != "drivetrain" && args[1] != "on" && args[1] != "off") {
         return usage(context, "the state must be on or off, not \"" + args[1] + "\"");
     }
     if (const int status = requireGame(context); status != kExitOk) return status;
     Application& application = context.application;
-    if (args.empty()) return showStates(context, application);
-    if (args[0] == "pit-speed") return switchPitSpeed(context, application, args[1]);
-    if (args[0] == "drivetrain") return switchDrivetrain(context, application, args[1]);
-    return switchPatch(context, application, args[0], args[1] == "on");
+    if (args.empty()) return showStates(context, application, json);
+    int status = kExitOk;
+    if (args[0] == "pit-speed") status = switchPitSpeed(context, application, args[1]);
+    else if (args[0] == "drivetrain") status = switchDrivetrain(context, application, args[1]);
+    else status = switchPatch(context, application, args[0], args[1] == "on");
+    // A script that switched one asks for the states it left behind.
+    if (json && status == kExitOk) return showStates(context, application, true);
+    return status;
 }
 
 const CommandRegistration registration{{
     "patch",
-    "[NAME on|off | pit-speed KMH|off | drivetrain off|no-drive|rear|front|all-four]",
+    "[NAME on|off | pit-speed KMH|off | drivetrain off|no-drive|rear|front|all-four] [--json]",
     "Show the code patches the game has, or switch one tweak.",
     "Without arguments prints the state of the patches the game shows in its code, one per line as\n"
     "\"name: on\" or \"name: off\": slickmod, ignition, layout-objects, power-overwrite, freeze-car.\n"
+    "--json prints them as one JSON object of true and false instead (after a switch too).\n"
     "\n"
     "NAME on|off switches one of:\n"
     "  slickmod         all tyres on all cars\n"

@@ -1,54 +1,93 @@
 // `gearwick-cli status`: the game state as the status bar shows it, one fact per line.
 #include "app/status_texts.h"
 #include "cli/command.h"
+#include "cli/json_output.h"
+
+#include <string>
+#include <vector>
 
 namespace gw::cli {
 namespace {
 
-int printStatus(CommandContext& context);
+// The lines of the text output, label and value; the first line (the game state) has no label.
+struct StatusLine {
+    std::string_view label;
+    std::string value;
+    bool number = false;
+};
 
-int runStatus(CommandContext& context) {
-    if (!context.args.empty()) {
-        context.err << "gearwick-cli: status takes no arguments\n";
-        return kExitUsage;
+void print(CommandContext& context, const std::vector<StatusLine>& lines, bool json) {
+    if (!json) {
+        for (const StatusLine& line : lines) {
+            if (line.label != "state") context.out << line.label << ": ";
+            context.out << line.value << '\n';
+        }
+        for (const auto& text : context.app.refusedMapTexts()) context.out << text << '\n';
+        return;
     }
-    const int code = printStatus(context);
-    for (const auto& text : context.app.refusedMapTexts()) context.out << text << '\n';
-    return code;
+    JsonObject object;
+    for (const StatusLine& line : lines) {
+        if (line.number) object.add(line.label, static_cast<std::int64_t>(std::stoll(line.value)));
+        else object.add(line.label, line.value);
+    }
+    // Map files of the data folder that were refused, each with its file, line, key and reason.
+    std::string refused;
+    for (const auto& text : context.app.refusedMapTexts()) refused += (refused.empty() ? "" : ",") + jsonString(text);
+    if (!refused.empty()) object.addRaw("refused maps", "[" + refused + "]");
+    context.out << object.text() << '\n';
 }
 
-int printStatus(CommandContext& context) {
+int printStatus(CommandContext& context, bool json);
+
+int runStatus(CommandContext& context) {
+    const bool json = takeFlag(context.args, "--json");
+    if (!context.args.empty()) {
+        context.err << "gearwick-cli: status takes no arguments but --json\n";
+        return kExitUsage;
+    }
+    return printStatus(context, json);
+}
+
+int printStatus(CommandContext& context, bool json) {
     const AppModel& app = context.app;
+    const std::string pid = std::to_string(app.gameLink().pid());
     switch (app.gameState()) {
         case GameState::NotRunning:
-            context.out << kNotRunningText << '\n';
+            print(context, {{"state", std::string(kNotRunningText)}}, json);
             return kExitNoGame;
-        case GameState::MemoryClosed:
-            context.out << kMemoryClosedText << '\n' << "pid: " << app.gameLink().pid() << '\n';
-            if (!app.gameLink().openFailure().empty())
+        case GameState::MemoryClosed: {
+            std::vector<StatusLine> lines = {{"state", std::string(kMemoryClosedText)}, {"pid", pid, true}};
+            // The reason goes to stderr in the text output; a script gets it in the object.
+            if (json && !app.gameLink().openFailure().empty()) lines.push_back({"reason", app.gameLink().openFailure()});
+            print(context, lines, json);
+            if (!json && !app.gameLink().openFailure().empty())
                 context.err << "gearwick-cli: " << app.gameLink().openFailure() << '\n';
             return kExitUnknownRelease;
+        }
         case GameState::UnknownRelease:
-            context.out << kUnknownReleaseText << '\n' << "pid: " << app.gameLink().pid() << '\n';
+            print(context, {{"state", std::string(kUnknownReleaseText)}, {"pid", pid, true}}, json);
             return kExitUnknownRelease;
         case GameState::Attached:
             break;
     }
     const GameStrings& strings = app.strings();
-    context.out << app.panelText(StatusPanel::GameState) << '\n'
-                << "pid: " << app.gameLink().pid() << '\n'
-                << "name: " << strings.Name << '\n'
-                << "plate: " << strings.CarPlate << '\n'
-                << "car: " << strings.Car << '\n'
-                << "code: " << strings.CarCode << '\n'
-                << "track: " << strings.Track << '\n'
-                << "player: " << app.panelText(StatusPanel::Player) << '\n';
+    std::vector<StatusLine> lines = {{"state", app.panelText(StatusPanel::GameState)}, {"pid", pid, true}};
+    if (json) lines.push_back({"release", std::string(app.releaseCode())});
+    for (const StatusLine& line : std::vector<StatusLine>{{"name", strings.Name},
+                                                          {"plate", strings.CarPlate},
+                                                          {"car", strings.Car},
+                                                          {"code", strings.CarCode},
+                                                          {"track", strings.Track},
+                                                          {"player", app.panelText(StatusPanel::Player)}}) {
+        lines.push_back(line);
+    }
+    print(context, lines, json);
     return kExitOk;
 }
 
 const CommandRegistration registration{{
     "status",
-    "",
+    "[--json]",
     "Show whether the game runs, its release, the player and where the player is.",
     "Attaches to the game like one supervisor tick and prints, one per line: the game state\n"
     "(\"LFS 7D is running.\"), pid, name, plate, car, code, track and player (\"In garage\",\n"
@@ -58,7 +97,10 @@ const CommandRegistration registration{{
     "prints \"LFS found, but its memory cannot be opened.\" and the pid, says on stderr why and how to\n"
     "allow it, and exits 4.\n"
     "Each map file of the data folder's maps folder that was refused adds a line \"Map file refused: \"\n"
-    "with the file, line, key and reason.",
+    "with the file, line, key and reason.\n"
+    "--json prints one JSON object instead, with the same labels as keys (\"state\" for the first line,\n"
+    "\"release\" for the release code, and \"reason\" for why the memory cannot be opened, and\n"
+    "\"refused maps\" for the refused map files).",
     runStatus,
 }};
 

@@ -51,6 +51,21 @@ std::string playerLine(const std::string& out) {
     return at == std::string::npos ? out : out.substr(at, out.find('\n', at) - at);
 }
 
+TEST(StatusCli, JsonIsOneObjectWithTheLabelsAsKeysAndTheTextsEscaped) {
+    SimProcess sim({"--release", "7A", "--state", "garage", "--slot", "0", "--name", "\"Q\\uick\"", "--plate", "ÉVA-1"});
+    ASSERT_TRUE(sim.ready());
+    const auto result = status({"--pid", sim.pidText(), "--json"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "{\"state\":\"LFS 7A is running.\",\"pid\":" + sim.pidText() +
+                              ",\"release\":\"7A\",\"name\":\"\\\"Q\\\\uick\\\"\",\"plate\":\"ÉVA-1\","
+                              "\"car\":\"XR GT\",\"code\":\"XRG\",\"track\":\"BL1\",\"player\":\"In garage\"}\n");
+
+    // Without a game the object says so, with the exit code of the text output.
+    const auto none = runProgram(GW_CLI_PATH, {"status", "--json", "--pid", "999999999"});
+    EXPECT_EQ(none.exitCode, 3);
+    EXPECT_EQ(none.out, "{\"state\":\"LFS is NOT running!\"}\n");
+}
+
 TEST(StatusCli, FollowsThePlayerBetweenGarageIdleAndTrack) {
     SimProcess sim({"--release", "6V", "--state", "garage", "--slot", "0", "--name", "Éva", "--plate", "ABCDEFGH",
                     "--track", "AS3"});

@@ -124,6 +124,19 @@ TEST_F(CliWithSim, UnfreezingWithoutTheGamesCodeWritesNothingAndSaysWhy) {
     EXPECT_NE(cli(sim, {"patch"}).out.find("freeze-car: on"), std::string::npos);
 }
 
+TEST_F(CliWithSim, JsonGivesTheStatesAsOneObjectAlsoAfterASwitch) {
+    SimProcess sim({"--release", "7D", "--state", "garage"});
+    ASSERT_TRUE(sim.ready());
+    auto result = cli(sim, {"patch", "--json"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "{\"slickmod\":false,\"ignition\":false,\"layout-objects\":false,"
+                          "\"power-overwrite\":false,\"freeze-car\":false}\n");
+    result = cli(sim, {"patch", "slickmod", "on", "--json"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("{\"slickmod\":true,", 0), 0u) << result.out;
+    EXPECT_EQ(cli(sim, {"patch", "slickmod", "off"}).exitCode, 0);
+}
+
 TEST_F(CliWithSim, ArgumentsAreChecked) {
     SimProcess sim({"--release", "7D", "--state", "idle"});
     ASSERT_TRUE(sim.ready());

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Makes Gearwick's packages from the builds and checks them.
+#   scripts/package.sh           the Debian package from build/default (cpack -G DEB), unpacked into a
+#                                scratch root and its programs run from there
+#   scripts/package.sh windows   the zip of the cross-built Windows programs from build/windows
+# ./test runs both once, so neither can rot. The packages land in build/packages/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$PWD/build/packages
+mkdir -p "$out"
+version=$(sed -n 's/^project(Gearwick VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+fail() { echo "package: $*" >&2; exit 1; }
+
+if [[ ${1:-} == windows ]]; then
+  build=build/windows
+  [[ -f $build/src/gearwick-cli.exe && -f $build/src/gearwick-sim.exe ]] || fail "build the windows preset first"
+  stage=$(mktemp -d)
+  trap 'rm -rf "$stage"' EXIT
+  dir=$stage/gearwick-$version-windows-x64
+  mkdir -p "$dir"
+  cp "$build/src/gearwick-cli.exe" "$build/src/gearwick-sim.exe" "$dir/"
+  if compgen -G "maps/*.gwmap" >/dev/null; then
+    mkdir -p "$dir/maps"
+    cp maps/*.gwmap "$dir/maps/"
+  fi
+  cp packaging/windows/README.txt "$dir/README.txt"
+  cp LICENSE "$dir/LICENSE.txt"
+  zip=$out/gearwick-$version-windows-x64.zip
+  rm -f "$zip"
+  (cd "$stage" && cmake -E tar cf "$zip" --format=zip "gearwick-$version-windows-x64")
+  listing=$(cd "$stage" && find . -type f | sort)
+  for want in gearwick-cli.exe gearwick-sim.exe README.txt LICENSE.txt; do
+    grep -q "/$want\$" <<<"$listing" || fail "$want is missing from $zip"
+  done
+  echo "$zip ($(du -k "$zip" | cut -f1) KiB):"
+  sed 's/^\.\//  /' <<<"$listing"
+  exit 0
+fi
+
+build=build/default
+[[ -f $build/src/gearwick-cli ]] || fail "build the default preset first"
+(cd "$build" && cpack -G DEB -B "$out" >/dev/null 2>&1) || fail "cpack failed"
+deb=$out/gearwick_${version}_amd64.deb
+[[ -f $deb ]] || fail "cpack made no $deb"
+rm -rf "$out/_CPack_Packages"
+
+# What the package holds, and that nothing it must hold is missing.
+listing=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's/^\.//')
+for want in /usr/bin/gearwick /usr/bin/gearwick-cli /usr/bin/gearwick-sim \
+            /usr/share/applications/gearwick.desktop /usr/share/applications/gearwick-demo.desktop \
+            /usr/share/icons/hicolor/scalable/apps/gearwick.svg \
+            /usr/share/metainfo/io.github.gearwick.Gearwick.metainfo.xml \
+            /usr/share/man/man1/gearwick.1 /usr/share/man/man1/gearwick-cli.1 /usr/share/man/man1/gearwick-sim.1 \
+            /usr/share/bash-completion/completions/gearwick-cli /usr/share/doc/gearwick/copyright; do
+  grep -qx "$want" <<<"$listing" || fail "$want is missing from $deb"
+done
+if compgen -G "maps/*.gwmap" >/dev/null; then
+  grep -q '^/usr/share/gearwick/maps/.*\.gwmap$' <<<"$listing" || fail "the memory maps are missing from $deb"
+fi
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q libqt6widgets6 <<<"$depends" || fail "the dependencies were not computed: Depends: $depends"
+# The package never grants itself the right to trace other processes.
+dpkg-deb -e "$deb" "$out/control"
+for script in preinst postinst; do
+  if grep -qs setcap "$out/control/$script"; then fail "the $script script runs setcap"; fi
+done
+rm -rf "$out/control"
+if command -v appstreamcli >/dev/null 2>&1; then
+  appstreamcli validate --no-net packaging/io.github.gearwick.Gearwick.metainfo.xml >/dev/null
+fi
+
+# The programs run from an unpacked copy.
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg -x "$deb" "$root"
+"$root/usr/bin/gearwick-cli" --help >/dev/null || fail "gearwick-cli --help failed from the package"
+"$root/usr/bin/gearwick-sim" --help >/dev/null || fail "gearwick-sim --help failed from the package"
+if "$root/usr/bin/gearwick" --help 2>&1 | grep -q -- --export-chart; then
+  run=$root/run.csv
+  printf 'rpm,torque_nm,power_kw\n2000,150,31.4\n4000,180,75.4\n6000,160,100.5\n' >"$run"
+  QT_QPA_PLATFORM=offscreen "$root/usr/bin/gearwick" --export-chart "$root/run.png" "$run" ||
+    fail "gearwick --export-chart failed from the package"
+  [[ -s $root/run.png ]] || fail "gearwick --export-chart wrote no picture"
+else
+  # Without a game, status says so with its own exit code.
+  set +e
+  XDG_CONFIG_HOME=$root/config "$root/usr/bin/gearwick-cli" status --pid 999999999 >/dev/null
+  code=$?
+  set -e
+  [[ $code == 3 ]] || fail "gearwick-cli status from the package exited $code"
+fi
+
+echo "$deb ($(du -k "$deb" | cut -f1) KiB), Depends: $depends"
+grep -v '/$' <<<"$listing" | sed 's/^/  /'
