@@ -99,6 +99,7 @@ void SetupApplier::tick() {
     const AppModel& app = application_.app();
     const bool attached = app.gameState() == GameState::Attached && app.mapSelected();
     const bool anything = !files_.empty() || !patches_.empty();
+    waiting_ = !attached;
     if (!attached) {
         if (wasAttached_ && anything) say("LFS has ended; waiting for it to start again.");
         wasAttached_ = false;
@@ -164,6 +165,7 @@ void SetupApplier::applyFile(const std::filesystem::path& file) {
         const Done done{displayPath(file) + "|" + what, page.ofTheCar ? car : std::string()};
         if (done_.contains(done)) continue;
         if (const auto reason = pages.unavailableReason(page.page)) {
+            waiting_ = true;
             sayOnce("the " + what + " of " + quotedPath(file) + " wait: " + std::string(*reason));
             continue;
         }

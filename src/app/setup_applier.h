@@ -50,6 +50,9 @@ public:
 
     // After each supervisor tick: does what the game's state allows now and has not been done.
     void tick();
+    // True when the last tick left a page of a file waiting for the player's place (on track, or in the
+    // garage), or when no game was attached to apply to.
+    bool waiting() const { return waiting_; }
 
 private:
     // What a file or patch was last applied to: the attachment and, for the player's car, which car.
@@ -69,6 +72,7 @@ private:
     std::vector<std::filesystem::path> activeFiles_;
     std::vector<PatchSwitch> patches_;
     std::uint64_t attachment_ = 0;
+    bool waiting_ = true;
     bool wasAttached_ = false;
     std::set<Done> done_;
     std::set<std::string> said_;

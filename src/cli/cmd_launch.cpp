@@ -1,11 +1,13 @@
 // `gearwick-cli launch -- COMMAND [ARG ...]`: starts the game as a process of gearwick-cli's own, waits
 // until the game link has the game that command brought up, and prints its status as `status` does.
 #include "app/game_starter.h"
+#include "cli/apply_options.h"
 #include "cli/command.h"
 #include "platform/data_folder.h"
 
 #include <chrono>
 #include <cstdint>
+#include <iostream>
 #include <thread>
 
 namespace gw::cli {
@@ -21,12 +23,39 @@ std::string secondsText(double seconds) {
     return text;
 }
 
+// With --apply or --patch: writes them into the game as `watch` does, until nothing waits for the
+// player's place any more or the time is up.
+int applySetups(CommandContext& context, const ApplyOptions& options, double waitSeconds) {
+    bool failed = false;
+    SetupApplier applier(context.application, [&](const ApplierReport& report) {
+        failed = failed || report.failure;
+        context.out << report.stamp << ": " << report.text << std::endl;
+    });
+    applier.setFiles(options.files);
+    applier.setPatches(options.patches);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(waitSeconds));
+    applier.tick();
+    while (applier.waiting() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::min<Clock::duration>(kSupervisorInterval, deadline - Clock::now()));
+        context.application.supervisorTick();
+        applier.tick();
+    }
+    if (applier.waiting()) {
+        context.err << "gearwick-cli: some pages were still waiting for the player after " << secondsText(waitSeconds)
+                    << " seconds; gearwick-cli watch --launch waits as long as it runs\n";
+        return kExitFailed;
+    }
+    return failed ? kExitFailed : kExitOk;
+}
+
 int runLaunch(CommandContext& context) {
-    std::vector<std::string> words = context.args;
-    if (!words.empty() && words.front() == kEndOfOptions) {
-        words.erase(words.begin());
-    } else if (!words.empty() && words.front().rfind('-', 0) == 0) {
-        context.err << "gearwick-cli: launch has no option \"" << words.front()
+    const std::optional<ApplyOptions> options = takeApplyOptions(context, "launch");
+    if (!options) return kExitUsage;
+    std::vector<std::string> words = options->command;
+    if (!context.args.empty()) {
+        context.err << "gearwick-cli: launch has no option \"" << context.args.front()
                     << "\"; the game command follows --\n";
         return kExitUsage;
     }
@@ -79,12 +108,14 @@ int runLaunch(CommandContext& context) {
     const CommandSpec* status = findCommand("status");
     CommandContext statusContext{context.application, app, {}, context.out, context.err, context.prompter,
                                  context.loop};
-    return status != nullptr ? status->run(statusContext) : kExitOk;
+    const int shown = status != nullptr ? status->run(statusContext) : kExitOk;
+    if (shown != kExitOk || (options->files.empty() && options->patches.empty())) return shown;
+    return applySetups(context, *options, waitSeconds);
 }
 
 const CommandRegistration registration{{
     "launch",
-    "-- COMMAND [ARG ...]",
+    "[--apply FILE ...] [--patch NAME=on|off ...] -- COMMAND [ARG ...]",
     "Start the game with COMMAND, wait for it and show its status.",
     "Starts COMMAND with its arguments exactly as given (no shell reads them) in the current folder,\n"
     "as a process of gearwick-cli's own in a session of its own: it goes on running when gearwick-cli\n"
@@ -93,6 +124,9 @@ const CommandRegistration registration{{
     "Then waits (up to --wait SECONDS, 60 by default) for the game that COMMAND brings up, taking it\n"
     "over any other running lfs.exe, and prints its status as `status` does, with the same exit codes.\n"
     "Example: gearwick-cli launch -- wine C:\\LFS\\LFS.exe\n"
+    "--apply FILE and --patch NAME=on|off then write value files and switch patches as gearwick-cli\n"
+    "watch does, one line for each thing done, waiting (up to --wait SECONDS again) for pages that need\n"
+    "the player on track or in the garage; exit 1 when something could not be written or still waited.\n"
     "Exits 1 when COMMAND cannot be started (with the reason) or ends before the game is found, 2 on a\n"
     "wrong command line (--pid does not go with launch), 3 when the game did not show up in time.",
     runLaunch,

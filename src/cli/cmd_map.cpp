@@ -2,6 +2,7 @@
 // release from, and a check of a map against the running game.
 #include "app/status_texts.h"
 #include "cli/command.h"
+#include "cli/json_output.h"
 #include "files/file_error.h"
 #include "files/whole_file.h"
 #include "game/map_check.h"
@@ -24,9 +25,28 @@ std::string knownCodes(const ReleaseCatalog& catalog) {
 }
 
 int runList(CommandContext& context) {
+    const bool json = takeFlag(context.args, "--json");
     if (!context.args.empty()) {
-        context.err << "gearwick-cli: map list takes no arguments\n";
+        context.err << "gearwick-cli: map list takes no arguments but --json\n";
         return kExitUsage;
+    }
+    if (json) {
+        // One object: the releases by code in the order the probes are tried, and the refused files.
+        std::string releases;
+        for (const Release& release : context.app.catalog().releases()) {
+            JsonObject entry;
+            entry.add("code", release.code)
+                .add("probe", hexEntry(release.probeAddress))
+                .add("text", release.probeText)
+                .add("family", release.family06 ? "0.6" : "0.7")
+                .add("map", release.builtIn() ? std::string("built in") : release.origin);
+            releases += (releases.empty() ? "" : ",") + entry.text();
+        }
+        std::string refused;
+        for (const auto& text : context.app.refusedMapTexts()) refused += (refused.empty() ? "" : ",") + jsonString(text);
+        context.out << JsonObject().addRaw("releases", "[" + releases + "]").addRaw("refused", "[" + refused + "]").text()
+                    << '\n';
+        return kExitOk;
     }
     for (const Release& release : context.app.catalog().releases())
         context.out << release.code << "  " << hexEntry(release.probeAddress) << "  \"" << release.probeText
@@ -131,11 +151,12 @@ int runMap(CommandContext& context) {
 
 const CommandRegistration registration{{
     "map",
-    "list | export CODE [-o FILE] | check [FILE]",
+    "list [--json] | export CODE [-o FILE] | check [FILE]",
     "List the known releases, write one's memory map as a file, or check a map against the game.",
     "map list: every known release with its probe address, its version text and where its map comes\n"
     "from (\"built in\", or the path of a map file in the data folder's maps folder), then one line\n"
-    "\"Map file refused: \" for each map file that was not taken.\n"
+    "\"Map file refused: \" for each map file that was not taken. With --json: one JSON object with\n"
+    "\"releases\" (code, probe, text, family, map) and \"refused\" (the texts of the refused files).\n"
     "\n"
     "map export CODE [-o FILE]: writes the map of the release CODE as a map file (to standard output\n"
     "without -o), the starting point for the map of a new release. Exit 1 when no map has the code.\n"

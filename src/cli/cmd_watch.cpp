@@ -1,6 +1,7 @@
 // `gearwick-cli watch`: stays running and applies value files and patches each time it finds the game,
 // at start and after every restart of the game, until Ctrl+C or SIGTERM ends it.
 #include "app/setup_applier.h"
+#include "cli/apply_options.h"
 #include "cli/command.h"
 
 #include <algorithm>
@@ -18,21 +19,14 @@ extern "C" void requestStop(int) { stopRequested = 1; }
 constexpr std::chrono::milliseconds kStopCheck{100};
 
 int runWatch(CommandContext& context) {
-    std::vector<std::filesystem::path> files;
-    std::vector<PatchSwitch> patches;
-    bool missing = false;
-    while (const auto file = takeOption(context.args, "--apply", missing)) files.emplace_back(*file);
-    while (const auto text = takeOption(context.args, "--patch", missing)) {
-        std::string problem;
-        const auto patch = parsePatchSwitch(*text, problem);
-        if (!patch) {
-            context.err << "gearwick-cli: watch: " << problem << '\n';
-            return kExitUsage;
-        }
-        patches.push_back(*patch);
-    }
-    if (missing) {
-        context.err << "gearwick-cli: watch: --apply and --patch need a value\n";
+    const bool launch = takeFlag(context.args, "--launch");
+    std::optional<ApplyOptions> options = takeApplyOptions(context, "watch");
+    if (!options) return kExitUsage;
+    const std::vector<std::filesystem::path>& files = options->files;
+    const std::vector<PatchSwitch>& patches = options->patches;
+    if (launch != !options->command.empty()) {
+        context.err << "gearwick-cli: watch: --launch goes with the game command after --, as in: gearwick-cli "
+                       "watch --launch --apply FILE -- wine C:\\LFS\\LFS.exe\n";
         return kExitUsage;
     }
     if (!context.args.empty()) {
@@ -58,6 +52,15 @@ int runWatch(CommandContext& context) {
     context.out << localTimeText() << " watching for LFS (" << files.size() << (files.size() == 1 ? " file, " : " files, ")
                 << patches.size() << (patches.size() == 1 ? " patch" : " patches") << "); Ctrl+C ends." << std::endl;
 
+    if (launch) {
+        const GameStart start = application.starter().start(options->command, {});
+        if (!start.pid) {
+            context.err << "gearwick-cli: " << start.error << '\n';
+            return kExitFailed;
+        }
+        context.out << localTimeText() << " " << startedText(start) << std::endl;
+    }
+
     RunLoop& loop = context.loop;
     applier.tick();
     auto nextTick = loop.now() + kSupervisorInterval;
@@ -66,6 +69,8 @@ int runWatch(CommandContext& context) {
         if (stopRequested != 0 || loop.now() < nextTick) continue;
         nextTick += kSupervisorInterval;
         application.supervisorTick();
+        if (const auto ended = application.takeCommandEnded())
+            context.out << localTimeText() << " " << commandEndedText(*ended, application.starter().logFile()) << std::endl;
         applier.tick();
     }
     context.out << localTimeText() << " stopped." << std::endl;
@@ -74,7 +79,7 @@ int runWatch(CommandContext& context) {
 
 const CommandRegistration registration{{
     "watch",
-    "--apply FILE [--apply FILE ...] [--patch NAME=on|off ...]",
+    "--apply FILE [--apply FILE ...] [--patch NAME=on|off ...] [--launch -- COMMAND [ARG ...]]",
     "Apply value files and patches each time the game starts, until stopped.",
     "Runs until Ctrl+C or SIGTERM. Each time it finds LFS with a known release (at start, and again\n"
     "after the game restarts) it loads each FILE into the pages whose sections the file holds and writes\n"
@@ -87,6 +92,9 @@ const CommandRegistration registration{{
     "Prints one line for each thing it does, with the time, the game's pid and release. Each thing it\n"
     "writes is an entry of the undo journal (see gearwick-cli undo).\n"
     "With --pid it waits for that one process only, so it does not follow a restarted game.\n"
+    "--launch -- COMMAND [ARG ...] also starts the game with COMMAND first, as gearwick-cli launch does\n"
+    "(no shell; its output goes to game.log in the data folder), and says when the command ends before\n"
+    "the game shows up.\n"
     "\n"
     "Exit codes: 0 stopped by a signal, 2 wrong command line.",
     runWatch,

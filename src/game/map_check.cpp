@@ -39,7 +39,8 @@ private:
     std::optional<std::uint32_t> u32At(GameAddress address) const {
         std::array<std::uint8_t, 4> bytes{};
         if (!memory_.readInto(GameLocation::absolute(address), bytes)) return std::nullopt;
-        return static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
+        return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+               static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
     }
 
     bool readable(GameAddress address, std::size_t size) const {

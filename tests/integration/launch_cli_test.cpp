@@ -66,6 +66,32 @@ TEST_F(LaunchCli, AttachesToTheGameItStartedOverAnotherOneAndPrintsItsStatus) {
     EXPECT_EQ(result.out.find("ready"), std::string::npos);
 }
 
+TEST_F(LaunchCli, WithApplyWritesTheFilesIntoTheGameItStarted) {
+    // The car types of the first car type, as `gearwick-cli defaults` gives them, with another weight.
+    const auto defaults = runProgram(GW_CLI_PATH, {"defaults", "cartypes"});
+    ASSERT_EQ(defaults.exitCode, 0) << defaults.err;
+    std::string text = defaults.out;
+    const auto weight = text.find("veWeight0=");
+    ASSERT_NE(weight, std::string::npos) << text;
+    text.replace(weight, text.find_first_of("\r\n", weight) - weight, "veWeight0=0000000000000080FF3F");
+    const std::filesystem::path setup = data_ / "setup.gw7Dct";
+    test::writeText(setup, text);
+
+    const auto result = runProgram(GW_CLI_PATH, {"--wait", "30", "launch", "--apply", setup.string(), "--",
+                                                 GW_SIM_PATH, "--release", "7D", "--state", "garage"});
+    ownStarted(startedPid());
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_THAT(result.out, HasSubstr("LFS 7D is running.\npid: " + std::to_string(startedPid())));
+    EXPECT_THAT(result.out, HasSubstr("wrote the car types of"));
+    // The weight is in the started game: a read of its car types gives it back.
+    const auto read = runProgram(GW_CLI_PATH, {"--pid", std::to_string(startedPid()), "read", "cartypes"});
+    EXPECT_THAT(read.out, HasSubstr("veWeight0=0000000000000080FF3F"));
+
+    // The options stay Gearwick's only before --; after it every word is the game's.
+    const auto usage = runProgram(GW_CLI_PATH, {"launch", "--apply"});
+    EXPECT_EQ(usage.exitCode, 2);
+}
+
 TEST_F(LaunchCli, TheStartedGameOutlivesAKilledGearwick) {
     // gearwick-cli in a process group of its own, as a terminal runs it, waiting for a game that comes late.
     posix_spawnattr_t attributes;

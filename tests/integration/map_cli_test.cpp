@@ -152,6 +152,17 @@ TEST_F(MapCli, StatusNamesARefusedMapFileAndTheOtherMapsStillWork) {
                               ": SteeringLockPionter: unknown key; no map entry has this name\n"),
               std::string::npos)
         << status.out;
+
+    // A script gets the same from map list --json: the releases in probe order and the refused file.
+    const ProgramResult list = cli(sim, {"map", "list", "--json"});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out.rfind("{\"releases\":[{\"code\":\"6R\",\"probe\":\"0x565DB4\",\"text\":\"0.6R\","
+                             "\"family\":\"0.6\",\"map\":\"built in\"},",
+                             0),
+              0U)
+        << list.out;
+    EXPECT_NE(list.out.find("],\"refused\":[\"Map file refused: " + (maps / "7E.gwmap").string()), std::string::npos)
+        << list.out;
 }
 
 class MapCheckCli : public MapCli, public ::testing::WithParamInterface<Release> {};
