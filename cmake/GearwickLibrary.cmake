@@ -19,9 +19,13 @@ function(gw_library name folder)
   endif()
 endfunction()
 
-# gw_test(NAME folder DEPS ...): one GoogleTest program of every .cpp in tests/<folder>.
+# gw_test(NAME folder [TIMEOUT seconds] DEPS ...): one GoogleTest program of every .cpp in tests/<folder>;
+# each test may take 120 seconds unless TIMEOUT says otherwise.
 function(gw_test name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -35,7 +39,7 @@ function(gw_test name folder)
     GW_CLI_PATH="$<TARGET_FILE:gearwick-cli>"
     GW_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   add_dependencies(${name} gearwick-sim gearwick-cli)
-  gw_discover_tests(${name} TIMEOUT 120)
+  gw_discover_tests(${name} TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # Tests that grab keys of the one X display the suite runs on (the hotkeys, and the desktop programs
