@@ -42,4 +42,16 @@ inline std::string readText(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// `text` (a value file) with the value of `key` replaced: the first line "key=..." that starts a line.
+// Unchanged when no line holds the key.
+inline std::string withIniValue(std::string text, const std::string& key, const std::string& value) {
+    const std::string head = "\n" + key + "=";
+    std::string::size_type at = text.rfind(key + "=", 0) == 0 ? 0 : text.find(head);
+    if (at == std::string::npos) return text;
+    if (text[at] == '\n') ++at;
+    const auto start = at + key.size() + 1;
+    const auto end = text.find_first_of("\r\n", start);
+    return text.replace(start, (end == std::string::npos ? text.size() : end) - start, value);
+}
+
 }  // namespace gw::test

@@ -5,6 +5,7 @@
 #include "game/locations.h"
 #include "game/release.h"
 #include "platform/linux/procfs_process_list.h"
+#include "files/temp_folder.h"
 #include "support/child_process.h"
 #include "support/sim_process.h"
 
@@ -28,27 +29,6 @@ ProgramResult cli(const SimProcess& sim, std::vector<std::string> args) {
     args.push_back("--pid");
     args.push_back(sim.pidText());
     return runProgram(GW_CLI_PATH, args);
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void spit(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-// Replaces the value of `key` (the first line starting "key=") in an INI text.
-std::string withValue(std::string text, const std::string& key, const std::string& value) {
-    const std::string head = "\n" + key + "=";
-    const auto at = text.find(head);
-    if (at == std::string::npos) return text;
-    const auto end = text.find_first_of("\r\n", at + head.size());
-    return text.replace(at + head.size(), end - at - head.size(), value);
 }
 
 class EditorsCli : public ::testing::TestWithParam<Release> {
@@ -80,7 +60,7 @@ TEST_P(EditorsCli, ReadsEveryPage) {
     const fs::path file = folder / ("all.gw" + code() + "all");
     const ProgramResult all = cli(sim, {"read", "all", "-o", file.string()});
     ASSERT_EQ(all.exitCode, 0) << all.err;
-    const std::string text = slurp(file);
+    const std::string text = test::readText(file);
     for (const auto& [page, section] : pages) EXPECT_NE(text.find(section), std::string::npos) << section;
     EXPECT_NE(text.find("Skidmarks="), std::string::npos);
 }
@@ -92,29 +72,29 @@ TEST_P(EditorsCli, WriteThenReadGivesTheFileBack) {
     const fs::path before = folder / "before.ini";
     ASSERT_EQ(cli(sim, {"read", "all", "-o", before.string()}).exitCode, 0);
 
-    std::string edited = slurp(before);
-    edited = withValue(edited, "seRedline", "7500");
-    edited = withValue(edited, "seGears", "5");
-    edited = withValue(edited, "seIdle3", "1200");
-    edited = withValue(edited, "seDemoFBMRedline", "9000");
-    edited = withValue(edited, "Skidmarks", "2");
-    ASSERT_NE(edited, slurp(before));
+    std::string edited = test::readText(before);
+    edited = test::withIniValue(edited, "seRedline", "7500");
+    edited = test::withIniValue(edited, "seGears", "5");
+    edited = test::withIniValue(edited, "seIdle3", "1200");
+    edited = test::withIniValue(edited, "seDemoFBMRedline", "9000");
+    edited = test::withIniValue(edited, "Skidmarks", "2");
+    ASSERT_NE(edited, test::readText(before));
     const fs::path file = folder / "edited.ini";
-    spit(file, edited);
+    test::writeText(file, edited);
 
     const ProgramResult written = cli(sim, {"write", "all", file.string()});
     ASSERT_EQ(written.exitCode, 0) << written.err;
     const fs::path after = folder / "after.ini";
     ASSERT_EQ(cli(sim, {"read", "all", "-o", after.string()}).exitCode, 0);
-    EXPECT_EQ(slurp(after), edited);
+    EXPECT_EQ(test::readText(after), edited);
 
     // One page on its own: the engine section goes in and comes out unchanged.
     const ProgramResult engine = cli(sim, {"read", "engine"});
     ASSERT_EQ(engine.exitCode, 0);
     const fs::path engineFile = folder / "engine.ini";
-    spit(engineFile, withValue(engine.out, "seCylinders", "3"));
+    test::writeText(engineFile, test::withIniValue(engine.out, "seCylinders", "3"));
     ASSERT_EQ(cli(sim, {"write", "engine", engineFile.string()}).exitCode, 0);
-    EXPECT_EQ(cli(sim, {"read", "engine"}).out, withValue(engine.out, "seCylinders", "3"));
+    EXPECT_EQ(cli(sim, {"read", "engine"}).out, test::withIniValue(engine.out, "seCylinders", "3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, EditorsCli, ::testing::Values(builtInRelease("6U"), builtInRelease("7D")),
@@ -144,7 +124,7 @@ TEST(EditorsCliIdle, WriteOnTrackWhileIdleSaysWhyAndChangesNothing) {
         ASSERT_TRUE(onTrack.ready());
         const ProgramResult read = cli(onTrack, {"read", "ontrack", "-o", file.string()});
         ASSERT_EQ(read.exitCode, 0) << read.err;
-        spit(file, withValue(slurp(file), "seGears", "2"));
+        test::writeText(file, test::withIniValue(test::readText(file), "seGears", "2"));
     }
     SimProcess sim({"--release", "7A", "--state", "idle"});
     ASSERT_TRUE(sim.ready());
@@ -178,7 +158,7 @@ TEST(EditorsCliSections, AFileWithoutThePagesSectionWritesNothing) {
     ASSERT_FALSE(carBefore.empty());
 
     const fs::path carTypes = folder / "types.gw7Dct";
-    spit(carTypes, "[CarType]\r\nveWeight0=0000000000000080FF3F\r\n");
+    test::writeText(carTypes, "[CarType]\r\nveWeight0=0000000000000080FF3F\r\n");
     const ProgramResult engine = cli(sim, {"write", "engine", carTypes.string()});
     EXPECT_EQ(engine.exitCode, 1);
     EXPECT_EQ(engine.err, "Error: \"" + carTypes.string() + "\" has no [Engine] section. No value was changed.\n");
@@ -188,16 +168,16 @@ TEST(EditorsCliSections, AFileWithoutThePagesSectionWritesNothing) {
     // All, from a file that holds only the engine (its section named in other letter case).
     const ProgramResult engineText = cli(sim, {"read", "engine"});
     ASSERT_EQ(engineText.exitCode, 0);
-    std::string edited = withValue(engineText.out, "seCylinders", "3");
+    std::string edited = test::withIniValue(engineText.out, "seCylinders", "3");
     edited.replace(0, std::string("[Engine]").size(), "[ENGINE]");
     const fs::path engineOnly = folder / "engine.gw7Dall";
-    spit(engineOnly, edited);
+    test::writeText(engineOnly, edited);
     const ProgramResult all = cli(sim, {"write", "all", engineOnly.string()});
     EXPECT_EQ(all.exitCode, 1);
     EXPECT_EQ(all.err, "Warning: \"" + engineOnly.string() +
                            "\" has no [CarType], [OnTrack], [DemoEngine] or [DemoWheels] section. Those pages kept "
                            "their values; the others were loaded.\n");
-    EXPECT_EQ(cli(sim, {"read", "all"}).out, withValue(before.out, "seCylinders", "3"));
+    EXPECT_EQ(cli(sim, {"read", "all"}).out, test::withIniValue(before.out, "seCylinders", "3"));
     fs::remove_all(folder);
 }
 

@@ -3,6 +3,7 @@
 // simulator release and fails, naming the entry, when an anchor of the file is wrong.
 #include "game/map_file.h"
 #include "game/release.h"
+#include "files/temp_folder.h"
 #include "support/child_process.h"
 #include "support/sim_process.h"
 
@@ -23,24 +24,6 @@ namespace fs = std::filesystem;
 using testing::ProgramResult;
 using testing::runProgram;
 using testing::SimProcess;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void spit(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// Replaces the value of `key` (the first line starting "key=") in an INI text.
-std::string withValue(std::string text, const std::string& key, const std::string& value) {
-    const std::string head = "\n" + key + "=";
-    const auto at = text.find(head);
-    if (at == std::string::npos) return text;
-    const auto end = text.find_first_of("\r\n", at + head.size());
-    return text.replace(at + head.size(), end - at - head.size(), value);
-}
 
 // Every program the test starts takes its data folder from here: a folder of this test's own.
 class MapCli : public ::testing::Test {
@@ -71,7 +54,7 @@ protected:
     std::string exported7E(const std::string& extra = {}) {
         const ProgramResult result = runProgram(GW_CLI_PATH, {"map", "export", "7D"});
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        std::string text = withValue(withValue(result.out, "Code", "7E"), "ProbeText", "0.7E");
+        std::string text = test::withIniValue(test::withIniValue(result.out, "Code", "7E"), "ProbeText", "0.7E");
         return text + extra;
     }
 
@@ -92,8 +75,8 @@ class UserReleaseCli : public MapCli, public ::testing::WithParamInterface<UserR
 
 TEST_P(UserReleaseCli, IsRecognisedAndEveryPageReadsAndWrites) {
     std::string map = exported7E();
-    if (GetParam().ownLayout) map = withValue(map, "GarageCarPointer", "0xAF1980");
-    spit(maps / "7E.gwmap", map);
+    if (GetParam().ownLayout) map = test::withIniValue(map, "GarageCarPointer", "0xAF1980");
+    test::writeText(maps / "7E.gwmap", map);
     std::vector<std::string> arguments = GetParam().simArguments;
     arguments.insert(arguments.end(), {"--state", "garage"});
     SimProcess sim(arguments);
@@ -117,20 +100,20 @@ TEST_P(UserReleaseCli, IsRecognisedAndEveryPageReadsAndWrites) {
     const ProgramResult all = cli(sim, {"read", "all", "-o", before.string()});
     ASSERT_EQ(all.exitCode, 0) << all.err;
     for (const char* section : {"[CarType]", "[Engine]", "[OnTrack]", "[DemoEngine]", "[DemoWheels]"})
-        EXPECT_NE(slurp(before).find(section), std::string::npos) << section;
+        EXPECT_NE(test::readText(before).find(section), std::string::npos) << section;
 
-    std::string edited = slurp(before);
+    std::string edited = test::readText(before);
     for (const auto& [key, value] : {std::pair{"seRedline", "7500"}, {"seGears", "5"}, {"seIdle3", "1200"},
                                      {"seDemoFBMRedline", "9000"}, {"veOTRideHeight2", "0000000000000080FE3F"}})
-        edited = withValue(edited, key, value);
-    ASSERT_NE(edited, slurp(before));
+        edited = test::withIniValue(edited, key, value);
+    ASSERT_NE(edited, test::readText(before));
     const fs::path file = root / "edited.gw7Eall";
-    spit(file, edited);
+    test::writeText(file, edited);
     const ProgramResult written = cli(sim, {"write", "all", file.string()});
     ASSERT_EQ(written.exitCode, 0) << written.err;
     const fs::path after = root / "after.gw7Eall";
     ASSERT_EQ(cli(sim, {"read", "all", "-o", after.string()}).exitCode, 0);
-    EXPECT_EQ(slurp(after), edited);
+    EXPECT_EQ(test::readText(after), edited);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(MapCli, StatusNamesARefusedMapFileAndTheOtherMapsStillWork) {
-    spit(maps / "7E.gwmap", exported7E("SteeringLockPionter=0x1\n"));
+    test::writeText(maps / "7E.gwmap", exported7E("SteeringLockPionter=0x1\n"));
     SimProcess sim({"--release", "6V"});
     ASSERT_TRUE(sim.ready());
     const ProgramResult status = cli(sim, {"status"});
@@ -185,19 +168,19 @@ TEST_F(MapCli, CheckOfAFileFailsNamingTheWrongAnchor) {
     SimProcess sim({"--release", "7D", "--version-text", "0.7E", "--state", "track"});
     ASSERT_TRUE(sim.ready());
     const fs::path good = root / "7E.gwmap";
-    spit(good, exported7E());
+    test::writeText(good, exported7E());
     const ProgramResult passes = cli(sim, {"map", "check", good.string()});
     EXPECT_EQ(passes.exitCode, 0) << passes.out << passes.err;
 
     const fs::path wrong = root / "7E-wrong.gwmap";
-    spit(wrong, withValue(exported7E(), "CarListPointer", "0xC3DFE4"));
+    test::writeText(wrong, test::withIniValue(exported7E(), "CarListPointer", "0xC3DFE4"));
     const ProgramResult fails = cli(sim, {"map", "check", wrong.string()});
     EXPECT_EQ(fails.exitCode, 1);
     EXPECT_NE(fails.out.find("FAIL CarListPointer 0xC3DFE4 -> 0x0, which cannot be read\n"), std::string::npos)
         << fails.out;
     EXPECT_NE(fails.out.find("ok   GarageCarPointer"), std::string::npos);
 
-    spit(wrong, exported7E("GarageCarPointer=0x1\n"));
+    test::writeText(wrong, exported7E("GarageCarPointer=0x1\n"));
     const ProgramResult refused = cli(sim, {"map", "check", wrong.string()});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("GarageCarPointer: given twice"), std::string::npos) << refused.err;

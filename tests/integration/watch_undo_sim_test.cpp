@@ -60,14 +60,6 @@ std::string fileText(const fs::path& path) {
     return text.str();
 }
 
-// Replaces the value of `key` in a value file's text.
-std::string withValue(std::string text, const std::string& key, const std::string& value) {
-    const auto at = text.find(key + "=");
-    if (at == std::string::npos) return text;
-    const auto end = text.find_first_of("\r\n", at);
-    return text.replace(at, end - at, key + "=" + value);
-}
-
 class JournalWithSim : public ::testing::Test {
 protected:
     void SetUp() override { setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1); }
@@ -82,7 +74,7 @@ protected:
     fs::path carTypeFile(const SimProcess& sim, const std::string& weight = "1.5") {
         const fs::path file = folder / "types.gw7Dct";
         EXPECT_EQ(cli(sim, {"read", "cartypes", "-o", file.string()}).exitCode, 0);
-        writeText(file, withValue(fileText(file), "veWeight0", weight));
+        writeText(file, test::withIniValue(fileText(file), "veWeight0", weight));
         return file;
     }
 
@@ -182,7 +174,7 @@ TEST_F(JournalWithSim, TheWatchWritesTheOnTrackPageOnlyOnceThePlayerIsOnTrackAnd
     const fs::path onTrack = folder / "track.gw7Dot";
     ASSERT_EQ(cli(sim, {"read", "ontrack", "-o", onTrack.string()}).exitCode, 0);
     const fs::path all = folder / "setup.gw7Dall";
-    writeText(all, fileText(carTypeFile(sim, "2.5")) + withValue(fileText(onTrack), "veFuelLeft", "0.25"));
+    writeText(all, fileText(carTypeFile(sim, "2.5")) + test::withIniValue(fileText(onTrack), "veFuelLeft", "0.25"));
     sim.send("state garage");
     const SimMemory game(sim, builtInRelease("7D"));
     const Bytes table = game.carTypeTable();
