@@ -42,9 +42,10 @@ int runList(CommandContext& context) {
                 .add("map", release.builtIn() ? std::string("built in") : release.origin);
             releases += (releases.empty() ? "" : ",") + entry.text();
         }
-        std::string refused;
-        for (const auto& text : context.app.refusedMapTexts()) refused += (refused.empty() ? "" : ",") + jsonString(text);
-        context.out << JsonObject().addRaw("releases", "[" + releases + "]").addRaw("refused", "[" + refused + "]").text()
+        context.out << JsonObject()
+                           .addRaw("releases", "[" + releases + "]")
+                           .addRaw("refused", jsonStrings(context.app.refusedMapTexts()))
+                           .text()
                     << '\n';
         return kExitOk;
     }

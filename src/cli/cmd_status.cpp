@@ -31,9 +31,7 @@ void print(CommandContext& context, const std::vector<StatusLine>& lines, bool j
         else object.add(line.label, line.value);
     }
     // Map files of the data folder that were refused, each with its file, line, key and reason.
-    std::string refused;
-    for (const auto& text : context.app.refusedMapTexts()) refused += (refused.empty() ? "" : ",") + jsonString(text);
-    if (!refused.empty()) object.addRaw("refused maps", "[" + refused + "]");
+    if (!context.app.refusedMapTexts().empty()) object.addRaw("refused maps", jsonStrings(context.app.refusedMapTexts()));
     context.out << object.text() << '\n';
 }
 

@@ -29,6 +29,12 @@ std::string jsonString(std::string_view text) {
     return out + "\"";
 }
 
+std::string jsonStrings(const std::vector<std::string>& texts) {
+    std::string out = "[";
+    for (const std::string& text : texts) out += (out.size() > 1 ? "," : "") + jsonString(text);
+    return out + "]";
+}
+
 void JsonObject::key(std::string_view name) {
     if (!members_.empty()) members_ += ',';
     members_ += jsonString(name);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gw::cli {
 
@@ -26,5 +27,7 @@ private:
 
 // `text` as a JSON string literal, quotes included.
 std::string jsonString(std::string_view text);
+// The texts as a JSON array of strings.
+std::string jsonStrings(const std::vector<std::string>& texts);
 
 }  // namespace gw::cli
