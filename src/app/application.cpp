@@ -26,6 +26,7 @@ constexpr std::string_view kChartImageFilter = "Bitmaps (*.bmp)|*.bmp|PNG images
 // What the note after a button says, and where it learns whether the button did its work.
 enum class NoteOn : std::uint8_t {
     Write,          // the game's write counts
+    Read,           // the game's read counts: only a failure is told
     SaveFile,       // a value file named in the save dialog
     SavePositions,  // the positions file named in the save dialog
     QuickSave,      // the page's quick save slot
@@ -49,7 +50,12 @@ constexpr NoteSubject kDemoEngines{"Demo car engines", "the demo car engines"};
 constexpr NoteSubject kDemoWheels{"Demo car wheels", "the demo car wheels"};
 constexpr NoteSubject kChart{"Chart", "the chart"};
 
-constexpr std::array<ActionNote, 16> kActionNotes = {{
+constexpr std::array<ActionNote, 21> kActionNotes = {{
+    {UiAction::ReadCarTypes, NoteOn::Read, kCarTypes},
+    {UiAction::ReadEngine, NoteOn::Read, kEngine},
+    {UiAction::ReadOnTrack, NoteOn::Read, kOnTrack},
+    {UiAction::ReadDemoEngines, NoteOn::Read, kDemoEngines},
+    {UiAction::ReadDemoWheels, NoteOn::Read, kDemoWheels},
     {UiAction::WriteCarTypes, NoteOn::Write, kCarTypes},
     {UiAction::WriteEngine, NoteOn::Write, kEngine, kOnTrackOrGarage},
     {UiAction::WriteOnTrack, NoteOn::Write, kOnTrack},
@@ -254,8 +260,29 @@ void Application::vtecTick() {
     sinceWork_.restart();
 }
 
+namespace {
+
+const NoteSubject& pageSubject(PageId page) {
+    switch (page) {
+        case PageId::CarType: return kCarTypes;
+        case PageId::Engine: return kEngine;
+        case PageId::OnTrack: return kOnTrack;
+        case PageId::DemoCars: return kDemoEngines;
+        case PageId::DemoWheels: return kDemoWheels;
+    }
+    return kCarTypes;
+}
+
+}  // namespace
+
+void Application::postFailedReads(PageId page, const ReadWatch& reads) {
+    const StatusNote note = readNote(pageSubject(page), reads.counts());
+    if (!note.text.empty()) post(note);
+}
+
 void Application::pageShown(PageId page) {
     shownPage_ = page;
+    const ReadWatch reads(app_.memory());
     const bool opened = app_.gameLink().handle() != 0;
     switch (page) {
         case PageId::CarType:
@@ -275,12 +302,15 @@ void Application::pageShown(PageId page) {
             pages_.demoWheels.tabDemoWheelsShow();
             break;
     }
+    postFailedReads(page, reads);
 }
 
 void Application::pageActivated(PageId page) {
     shownPage_ = page;
+    const ReadWatch reads(app_.memory());
     if (page == PageId::Engine) pages_.engine.readEngine();
     if (page == PageId::OnTrack) pages_.onTrack.sbReadOTClick();
+    postFailedReads(page, reads);
 }
 
 void Application::loadSection(ValueFileType type, const SectionLayout& layout) {
@@ -306,6 +336,7 @@ void Application::run(UiAction action) {
         return;
     }
     const WriteWatch watch(app_.memory());
+    const ReadWatch reads(app_.memory());
     const std::uint64_t messages = prompter_.messagesShown();
     const std::uint64_t saves = prompter_.savesChosen();
     {
@@ -328,6 +359,11 @@ void Application::run(UiAction action) {
             } else if (!note->nothingWritten.empty()) {
                 post(notWrittenNote(note->subject, note->nothingWritten));
             }
+            break;
+        }
+        case NoteOn::Read: {
+            const StatusNote failed = readNote(note->subject, reads.counts());
+            if (!failed.text.empty()) post(failed);
             break;
         }
         case NoteOn::SaveFile:

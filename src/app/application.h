@@ -106,6 +106,8 @@ private:
     void loadSection(ValueFileType type, const SectionLayout& layout);
     void saveSection(ValueFileType type, const SectionLayout& layout);
     void post(const StatusNote& note) { notes_.post(note.text, note.kind); }
+    // A page that was read on being shown tells of reads that gave the failure value.
+    void postFailedReads(PageId page, const ReadWatch& reads);
     // The patch behind `box` keeps its click action; a note tells what it did in the game.
     void noteSwitches(CheckField& box, NoteSubject subject);
 

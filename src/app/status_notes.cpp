@@ -75,6 +75,16 @@ StatusNote writtenNote(const NoteSubject& subject, WriteCounts counts) {
     return {std::string(subject.title) + " written to LFS."};
 }
 
+StatusNote readNote(const NoteSubject& subject, ReadCounts counts) {
+    if (counts.failed == 0) return {};
+    if (counts.failed == counts.asked) {
+        return {"Could not read " + std::string(subject.whole) + " from LFS: its values show 0.", NoteKind::Failed};
+    }
+    return {"Could not read " + std::to_string(counts.failed) + " of " + std::to_string(counts.asked) +
+                " values of " + std::string(subject.whole) + " from LFS: they show 0.",
+            NoteKind::Failed};
+}
+
 StatusNote notWrittenNote(const NoteSubject& subject, std::string_view reason) {
     return {std::string(subject.title) + " not written: " + std::string(reason), NoteKind::Failed};
 }

@@ -56,6 +56,17 @@ private:
     WriteCounts start_;
 };
 
+// The value reads of one operation: those since it began.
+class ReadWatch {
+public:
+    explicit ReadWatch(const GameMemory& memory) : memory_(memory), start_(memory.readCounts()) {}
+    ReadCounts counts() const { return memory_.readCounts() - start_; }
+
+private:
+    const GameMemory& memory_;
+    ReadCounts start_;
+};
+
 // Passes every in-game message on to the game and posts it as a note too, so the window tells what a
 // hotkey did even while the game is not in front. A write that failed since the watch was last
 // restarted turns the note into a failure; the watch restarts with every message.
@@ -103,6 +114,10 @@ struct NoteSubject {
 // "Engine written to LFS."; "Could not write the engine to LFS." when none of the writes happened;
 // "Could not write 3 of 14 values of the engine to LFS." when some did not.
 StatusNote writtenNote(const NoteSubject& subject, WriteCounts counts);
+// Nothing when every read happened. A failed read shows 0 in its field, and writing that back could
+// wipe the game's value, so the user hears of it: "Could not read the engine from LFS: its values show
+// 0."; "Could not read 3 of 40 values of the engine from LFS: they show 0."
+StatusNote readNote(const NoteSubject& subject, ReadCounts counts);
 // "Engine not written: you must be on track or in the garage."
 StatusNote notWrittenNote(const NoteSubject& subject, std::string_view reason);
 // "Engine saved to race.gw7Deng."

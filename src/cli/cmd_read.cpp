@@ -1,5 +1,6 @@
 // `gearwick-cli read PAGE [-o FILE]`: an editor page read from the game and saved as a value file, as
 // the window does when the page is opened, "Read" is clicked and the page is saved.
+#include "app/status_notes.h"
 #include "cli/cli_prompter.h"
 #include "cli/command.h"
 #include "cli/page_values.h"
@@ -35,8 +36,16 @@ int runRead(CommandContext& context) {
     const bool everyPage = reportUnavailable(context, *pages);
     // A single page that could not be read would only save the values it started with.
     if (!everyPage && pages->size() == 1) return kExitFailed;
+    const ReadWatch reads(context.app.memory());
     for (const EditorPage page : *pages) {
         if (!application.pages().unavailableReason(page)) application.pages().read(page);
+    }
+    // A value that could not be read holds 0, and a file of such values written back would wipe the
+    // game's own: such a file is not made.
+    if (const ReadCounts counts = reads.counts(); counts.failed > 0) {
+        context.err << "Could not read " << counts.failed << " of " << counts.asked
+                    << " values from LFS; nothing was saved.\n";
+        return kExitFailed;
     }
 
     const std::vector<SectionLayout> sections = application.sections(*pages);
@@ -61,7 +70,8 @@ const CommandRegistration registration{{
     "The engine page needs the player on track or in the garage, the on-track page on track; otherwise\n"
     "it says \"You must be on track or in the garage.\" or \"You must be on track.\" and exits 1 (with all,\n"
     "the other pages are still read and saved). Without a game it says \"LFS is not running.\" and exits 1;\n"
-    "with an unknown release it exits 4.",
+    "with an unknown release it exits 4. When a value cannot be read from the game (it would show 0), it\n"
+    "says how many could not and exits 1 without saving anything.",
     runRead,
 }};
 

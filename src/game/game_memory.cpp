@@ -30,10 +30,14 @@ std::optional<GameAddress> GameMemory::resolve(const GameLocation& location) con
 }
 
 bool GameMemory::readInto(const GameLocation& location, std::span<std::uint8_t> out) const {
+    if (!location.valid) return false;
+    ++readCounts_.asked;
     const auto place = resolve(location);
-    if (!place) return false;
     std::vector<std::uint8_t> buffer(out.size());
-    if (!read(*place, buffer)) return false;
+    if (!place || !read(*place, buffer)) {
+        ++readCounts_.failed;
+        return false;
+    }
     std::copy(buffer.begin(), buffer.end(), out.begin());
     return true;
 }

@@ -21,14 +21,18 @@ namespace gw {
 class BlockSnapshot;
 class SnapshotScope;
 
-// The writes asked of the game so far and how many of them did not happen.
-struct WriteCounts {
+// The reads or writes asked of the game so far and how many of them did not happen.
+struct AccessCounts {
     std::uint64_t asked = 0;
     std::uint64_t failed = 0;
 
-    friend WriteCounts operator-(WriteCounts a, WriteCounts b) { return {a.asked - b.asked, a.failed - b.failed}; }
-    friend bool operator==(WriteCounts, WriteCounts) = default;
+    friend AccessCounts operator-(AccessCounts a, AccessCounts b) {
+        return {a.asked - b.asked, a.failed - b.failed};
+    }
+    friend bool operator==(AccessCounts, AccessCounts) = default;
 };
+using WriteCounts = AccessCounts;
+using ReadCounts = AccessCounts;
 
 // One site of a code patch and the bytes it is to hold afterwards.
 struct CodeSiteBytes {
@@ -63,6 +67,9 @@ public:
     // running release does not define is no write at all. Code that wraps an operation it does not own
     // compares two counts to tell whether the operation's writes reached the game.
     WriteCounts writeCounts() const { return writeCounts_; }
+    // Every value read through a valid location (readInto and the typed reads), counted like the writes:
+    // a read that gave the failure value counts as failed.
+    ReadCounts readCounts() const { return readCounts_; }
     // Puts a patch into the game's code whole or not at all. Each site's old bytes are read first, the
     // new ones go in with one write call and are read back. When a site cannot be read or written, or
     // reads back anything but the new bytes, every site touched so far gets its old bytes back and the
@@ -102,6 +109,7 @@ private:
     ProcessMemory* memory_ = nullptr;
     CodePage codePage_ = kDefaultCodePage;
     mutable WriteCounts writeCounts_;
+    mutable ReadCounts readCounts_;
     WriteRecorder* recorder_ = nullptr;
     // The snapshot of the operation under way, if any: reads go through it.
     mutable BlockSnapshot* snapshot_ = nullptr;

@@ -57,6 +57,10 @@ TEST(StatusNotes, NoteTextsSayWhatReachedTheGame) {
         {gameMessageNote("Tyre temp frozen!", false), "Tyre temp frozen!", NoteKind::Done},
         {gameMessageNote("Loaded position 3", true), "Could not write to LFS: Loaded position 3.", NoteKind::Failed},
         {gameMessageNote("", false), "", NoteKind::Done},
+        {readNote(engine, {40, 0}), "", NoteKind::Done},
+        {readNote(engine, {40, 40}), "Could not read the engine from LFS: its values show 0.", NoteKind::Failed},
+        {readNote(engine, {40, 3}), "Could not read 3 of 40 values of the engine from LFS: they show 0.",
+         NoteKind::Failed},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.note.text, c.text);
@@ -110,6 +114,14 @@ TEST(StatusNotes, WritesCountOnlyWhereTheReleaseHasAPlaceAndFailWithoutAGame) {
     memory.writeFloat(GameLocation::absolute(0x1000), 1.0F);
     memory.writeByte({0x1000, 0x10}, 1);  // the float just written, taken as a pointer, leads nowhere
     EXPECT_EQ(watch.counts(), (WriteCounts{2, 1}));
+
+    // Reads count the same way: a broken chain or an unmapped place is a failed read.
+    const ReadWatch reads(memory);
+    EXPECT_EQ(memory.readFloat(GameLocation::absolute(0x1000)), 1.0F);
+    EXPECT_EQ(memory.readByte({0x1000, 0x10}), 0);
+    EXPECT_EQ(memory.readU32(GameLocation::absolute(0x9000)), 0U);
+    (void)memory.readByte(GameLocation::invalid());
+    EXPECT_EQ(reads.counts(), (ReadCounts{3, 2}));
 }
 
 TEST(StatusNotes, TheWatchedPrompterCountsMessagesAndConfirmedSaves) {

@@ -193,6 +193,10 @@ struct Operation {
     int actions = 1;
     // What else must hold after a run with a failed access.
     std::function<void(Rig&, WriteCounts)> check = {};
+    // Whether what the operation reads ends up in the fields: a read that failed shows 0 there, and the
+    // user must hear of it before writing it back. (Other reads decide things, as where the player is;
+    // what they make the operation do is checked by the rest.)
+    bool showsReads = false;
 };
 
 void attached(Rig& rig) {
@@ -273,11 +277,11 @@ std::vector<Operation> operations() {
              rig.model().fields().graph.cGraphReading.setChecked(true);
          },
          [](Rig& rig) { rig.model().graph().sampler().tick(); }, false},
-        {"Read car types", attached, action(UiAction::ReadCarTypes)},
-        {"Read engine", attached, action(UiAction::ReadEngine)},
-        {"Read on-track", attached, action(UiAction::ReadOnTrack)},
-        {"Read demo engines", attached, action(UiAction::ReadDemoEngines)},
-        {"Read demo wheels", attached, action(UiAction::ReadDemoWheels)},
+        {"Read car types", attached, action(UiAction::ReadCarTypes), true, 1, {}, true},
+        {"Read engine", attached, action(UiAction::ReadEngine), true, 1, {}, true},
+        {"Read on-track", attached, action(UiAction::ReadOnTrack), true, 1, {}, true},
+        {"Read demo engines", attached, action(UiAction::ReadDemoEngines), true, 1, {}, true},
+        {"Read demo wheels", attached, action(UiAction::ReadDemoWheels), true, 1, {}, true},
         {"Write car types", attached, action(UiAction::WriteCarTypes)},
         {"Write engine", attached, action(UiAction::WriteEngine)},
         {"Write on-track", attached, action(UiAction::WriteOnTrack)},
@@ -403,6 +407,7 @@ TEST_P(FaultInjection, EveryAccessFailedInTurnLeavesTheGameAndTheWindowSound) {
                 if (status.noteIsFailure) ++failureNotes;
             });
             const WriteCounts writesBefore = rig.model().app().memory().writeCounts();
+            const ReadCounts readsBefore = rig.model().app().memory().readCounts();
             rig.prompter().answerSavePath(rig.folder() / "unused");
             rig.failing().arm(FailingMemory::Mode::FailOnce, k);
             EXPECT_NO_THROW(op.run(rig));
@@ -417,9 +422,11 @@ TEST_P(FaultInjection, EveryAccessFailedInTurnLeavesTheGameAndTheWindowSound) {
                     << "the box of " << box.patch << " disagrees with the game";
             }
             const WriteCounts writes = rig.model().app().memory().writeCounts() - writesBefore;
-            if (op.userStarted && writes.failed > 0) {
+            const ReadCounts reads = rig.model().app().memory().readCounts() - readsBefore;
+            if (op.userStarted && (writes.failed > 0 || (op.showsReads && reads.failed > 0))) {
                 const std::size_t told = rig.prompter().messages().size() - messagesBefore + failureNotes;
-                EXPECT_GE(told, 1U) << "a failed write must be told; last note: " << lastNote;
+                EXPECT_GE(told, 1U) << "a failed " << (writes.failed > 0 ? "write" : "read")
+                                    << " must be told; last note: " << lastNote;
                 EXPECT_LE(told, static_cast<std::size_t>(op.actions)) << "told more than once";
             }
             if (op.check) op.check(rig, writes);
