@@ -1,5 +1,6 @@
 #include "app/write_journal.h"
 
+#include "files/file_lock.h"
 #include "files/whole_file.h"
 
 #include <algorithm>
@@ -293,6 +294,8 @@ bool JournalFile::save(const std::deque<JournalEntry>& entries, std::string& err
 }
 
 bool JournalFile::append(const JournalEntry& entry, std::string& error) const {
+    // Two programs journalling at once (a watch and a write) each keep their entry.
+    const FileLock lock(lockFileOf(path_));
     std::string unreadable;
     std::optional<std::deque<JournalEntry>> entries = load(unreadable);
     if (!entries) {

@@ -1,6 +1,7 @@
 // `gearwick-cli undo`: puts back the bytes the newest journalled write replaced in the game, or shows
 // the journal.
 #include "cli/command.h"
+#include "files/file_lock.h"
 
 namespace gw::cli {
 namespace {
@@ -16,6 +17,8 @@ int runUndo(CommandContext& context) {
         context.err << "gearwick-cli: there is no data folder to keep the journal in\n";
         return kExitFailed;
     }
+    // No other program journals or undoes between this one's reading the journal and saving it.
+    const FileLock lock(lockFileOf(context.journalFile));
     const JournalFile file(context.journalFile);
     std::string problem;
     std::optional<std::deque<JournalEntry>> entries = file.load(problem);

@@ -13,6 +13,12 @@
 
 namespace gw {
 
+std::filesystem::path lockFileOf(const std::filesystem::path& file) {
+    std::filesystem::path lock = file;
+    lock += ".lock";
+    return lock;
+}
+
 FileLock::FileLock(const std::filesystem::path& lockFile) {
     std::error_code error;
     if (lockFile.has_parent_path()) std::filesystem::create_directories(lockFile.parent_path(), error);

@@ -27,4 +27,7 @@ private:
     bool held_ = false;
 };
 
+// The lock file that guards `file`: beside it, with ".lock" added to its name.
+std::filesystem::path lockFileOf(const std::filesystem::path& file);
+
 }  // namespace gw

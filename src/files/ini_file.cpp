@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "files/extended_float.h"
+#include "files/file_lock.h"
 #include "files/value_text.h"
 #include "files/whole_file.h"
 
@@ -36,6 +37,14 @@ std::string storedForm(std::string_view value) {
 bool isBlankLine(std::string_view raw) { return trimBlanks(raw).empty(); }
 
 }  // namespace
+
+std::optional<FileError> updateLocked(IniFile& ini, const std::filesystem::path& path,
+                                      const std::function<void(IniFile&)>& change) {
+    const FileLock lock(lockFileOf(path));
+    if (std::optional<FileError> error = ini.open(path)) return error;
+    change(ini);
+    return ini.save();
+}
 
 std::filesystem::path withIniExtension(const std::filesystem::path& path) {
     if (path.empty() || path.has_extension()) return path;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,6 +97,13 @@ private:
     DiskStamp stamp_;
     bool modified_ = false;
 };
+
+// For a file that several programs write (the settings): under the lock beside `path`, reads the file
+// afresh into `ini`, makes `change` and saves, so keys another program wrote since `ini` was last read
+// are kept and only the keys `change` writes are this program's. A file that exists but cannot be
+// read is not overwritten.
+std::optional<FileError> updateLocked(IniFile& ini, const std::filesystem::path& path,
+                                      const std::function<void(IniFile&)>& change);
 
 // Adds ".ini" to a file name that has no extension.
 std::filesystem::path withIniExtension(const std::filesystem::path& path);

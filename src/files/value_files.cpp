@@ -1,5 +1,7 @@
 #include "files/value_files.h"
 
+#include "files/file_lock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -112,7 +114,10 @@ bool ValueFiles::quickLoad(QuickSlot slot, const SectionLayout& layout) {
 }
 
 bool ValueFiles::quickSave(QuickSlot slot, const SectionLayout& layout) {
-    return saveFile(quickSlotPath(slot), std::span<const SectionLayout>(&layout, 1));
+    // A slot is shared by every Gearwick program of the user, each of which may save it at any moment.
+    const std::filesystem::path path = quickSlotPath(slot);
+    const FileLock lock(lockFileOf(path));
+    return saveFile(path, std::span<const SectionLayout>(&layout, 1));
 }
 
 std::optional<PositionSlots> ValueFiles::loadPositionsFile(std::string_view trackName) {

@@ -116,9 +116,7 @@ std::optional<std::string> FreezeCarCode::remember(std::string_view releaseCode,
     if (file_.empty()) return std::nullopt;
     // Another Gearwick program may have kept the code of other builds since this one read the file:
     // read again and merged under a lock, neither program's lines are lost.
-    std::filesystem::path lockFile = file_;
-    lockFile += ".lock";
-    const FileLock lock(lockFile);
+    const FileLock lock(lockFileOf(file_));
     std::map<Key, FreezeSiteBytes> onDisk;
     readFile(onDisk);
     for (const auto& [keptKey, keptBytes] : onDisk) known_.try_emplace(keptKey, keptBytes);

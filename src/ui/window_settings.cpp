@@ -61,8 +61,7 @@ CodePage WindowSettings::gameCodePage() { return readGameCodePage(ini_).value_or
 GameCommand WindowSettings::gameCommand() { return readGameCommand(ini_); }
 
 bool WindowSettings::setGameCommand(const GameCommand& command) {
-    writeGameCommand(ini_, command);
-    return !ini_.save().has_value();
+    return !updateLocked(ini_, file_, [&](IniFile& ini) { writeGameCommand(ini, command); }).has_value();
 }
 
 void WindowSettings::restoreFields(FieldSets& fields) {
@@ -83,8 +82,18 @@ void WindowSettings::restoreFields(FieldSets& fields) {
 
 bool WindowSettings::save(QPoint windowLocation, const FieldSets& fields, const std::filesystem::path& dialogFolder,
                           CodePage codePage, const std::vector<std::filesystem::path>& applyOnStart) {
-    ini_.writeInteger(kWindowSection, kLeftKey, windowLocation.x());
-    ini_.writeInteger(kWindowSection, kTopKey, windowLocation.y());
+    // Another window may have saved its own keys since this one read the file ("Game command..."
+    // there): only this window's keys change.
+    return !updateLocked(ini_, file_, [&](IniFile& ini) {
+                write(ini, windowLocation, fields, dialogFolder, codePage, applyOnStart);
+            }).has_value();
+}
+
+void WindowSettings::write(IniFile& ini, QPoint windowLocation, const FieldSets& fields,
+                           const std::filesystem::path& dialogFolder, CodePage codePage,
+                           const std::vector<std::filesystem::path>& applyOnStart) {
+    ini.writeInteger(kWindowSection, kLeftKey, windowLocation.x());
+    ini.writeInteger(kWindowSection, kTopKey, windowLocation.y());
     for (std::string_view name : kStoredFields) {
         const Field* field = fields.find(name);
         if (field == nullptr) continue;
@@ -98,17 +107,16 @@ bool WindowSettings::save(QPoint windowLocation, const FieldSets& fields, const 
         } else {
             continue;
         }
-        ini_.write(kWindowSection, keyOf(*field), text);
+        ini.write(kWindowSection, keyOf(*field), text);
     }
     const std::u8string folder = dialogFolder.u8string();
-    ini_.write(kSystemSection, kDialogFolderKey, std::string(folder.begin(), folder.end()));
-    writeGameCodePage(ini_, codePage);
-    ini_.removeSection(kApplyOnStartSection);
+    ini.write(kSystemSection, kDialogFolderKey, std::string(folder.begin(), folder.end()));
+    writeGameCodePage(ini, codePage);
+    ini.removeSection(kApplyOnStartSection);
     for (std::size_t i = 0; i < applyOnStart.size(); ++i) {
         const std::u8string file = applyOnStart[i].u8string();
-        ini_.write(kApplyOnStartSection, "File" + std::to_string(i + 1), std::string(file.begin(), file.end()));
+        ini.write(kApplyOnStartSection, "File" + std::to_string(i + 1), std::string(file.begin(), file.end()));
     }
-    return !ini_.save().has_value();
 }
 
 }  // namespace gw

@@ -49,6 +49,10 @@ public:
               CodePage codePage, const std::vector<std::filesystem::path>& applyOnStart);
 
 private:
+    static void write(IniFile& ini, QPoint windowLocation, const FieldSets& fields,
+                      const std::filesystem::path& dialogFolder, CodePage codePage,
+                      const std::vector<std::filesystem::path>& applyOnStart);
+
     std::filesystem::path file_;
     IniFile ini_;
 };

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "app/write_journal.h"
 #include "files/temp_folder.h"
+#include "support/programs_at_once.h"
 #include "game/game_memory.h"
 #include "platform/fake/memory_image.h"
 
@@ -163,6 +165,43 @@ TEST(JournalFileTest, EntriesComeBackFromTheFileAndAnUnreadableFileIsKeptAside) 
     EXPECT_TRUE(std::filesystem::exists(folder / "undo-journal.txt.unreadable"));
     ASSERT_TRUE(file.load(error));
     EXPECT_EQ(file.load(error)->size(), 1u);
+}
+
+}  // namespace
+}  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+// Two CLIs journalling at once (a watch beside a write): every entry of both is kept.
+TEST(JournalFileTest, ProgramsAppendingAtOnceLoseNoEntry) {
+    TempFolder folder;
+    const JournalFile file(folder / "undo-journal.txt");
+    constexpr int kPrograms = 4;
+    constexpr int kEntriesEach = 20;
+    static_assert(kPrograms * kEntriesEach <= kJournalEntries);
+    const int failed = testing::runProgramsAtOnce(kPrograms, [&file](int program) {
+        for (int n = 0; n < kEntriesEach; ++n) {
+            JournalEntry entry;
+            entry.action = "program " + std::to_string(program) + " entry " + std::to_string(n);
+            entry.game = {4242, 1};
+            entry.writes = {{0x1000, {0}, {static_cast<std::uint8_t>(n)}}};
+            std::string error;
+            if (!file.append(entry, error) || !error.empty()) return false;
+        }
+        return true;
+    });
+    EXPECT_EQ(failed, 0);
+    std::string error;
+    const auto entries = file.load(error);
+    ASSERT_TRUE(entries) << error;
+    std::set<std::string> actions;
+    for (const JournalEntry& entry : *entries) actions.insert(entry.action);
+    for (int program = 0; program < kPrograms; ++program) {
+        for (int n = 0; n < kEntriesEach; ++n) {
+            EXPECT_EQ(actions.count("program " + std::to_string(program) + " entry " + std::to_string(n)), 1U);
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "files/temp_folder.h"
+#include "support/programs_at_once.h"
 
 namespace gw {
 namespace {
@@ -276,6 +277,63 @@ TEST(IniFile, SaveOverAReadOnlyFileIsRefused) {
     std::filesystem::permissions(path, perms::owner_read | perms::group_read | perms::others_read);
     EXPECT_TRUE(runUnprivileged([&] { return saveIsRefused(path); }));
     EXPECT_EQ(readText(path), kOldContent);
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+// The settings file of several Gearwick programs: each one read it at its start and saves only its own
+// keys, under the lock beside the file.
+TEST(IniFileUpdate, ProgramsSavingTheirKeysAtOnceLoseNoneOfAnothersKeys) {
+    test::TempFolder folder;
+    const std::filesystem::path file = folder / "gearwick.ini";
+    test::writeText(file, "[game]\r\nCommand=wine LFS.exe\r\n");
+
+    // One program at a time first: a key another program saved after this one read the file stays.
+    IniFile early;
+    ASSERT_FALSE(early.open(file));
+    IniFile other;
+    ASSERT_FALSE(updateLocked(other, file, [](IniFile& ini) { ini.write("game", "Folder", "/games/lfs"); }));
+    ASSERT_FALSE(updateLocked(early, file, [](IniFile& ini) { ini.write("AMain", "Left", "10"); }));
+    IniFile reread;
+    ASSERT_FALSE(reread.open(file));
+    EXPECT_EQ(reread.read("game", "Folder"), "/games/lfs");
+    EXPECT_EQ(reread.read("game", "Command"), "wine LFS.exe");
+    EXPECT_EQ(reread.read("AMain", "Left"), "10");
+
+    constexpr int kPrograms = 4;
+    constexpr int kSavesEach = 40;
+    const int failed = testing::runProgramsAtOnce(kPrograms, [&file](int program) {
+        IniFile ini;
+        if (ini.open(file)) return false;
+        for (int n = 0; n < kSavesEach; ++n) {
+            const std::string key = "P" + std::to_string(program) + "K" + std::to_string(n);
+            if (updateLocked(ini, file, [&](IniFile& in) { in.write("Shared", key, std::to_string(n)); })) return false;
+        }
+        return true;
+    });
+    EXPECT_EQ(failed, 0);
+    ASSERT_FALSE(reread.open(file));
+    for (int program = 0; program < kPrograms; ++program) {
+        for (int n = 0; n < kSavesEach; ++n) {
+            EXPECT_EQ(reread.read("Shared", "P" + std::to_string(program) + "K" + std::to_string(n)),
+                      std::to_string(n));
+        }
+    }
+    EXPECT_EQ(reread.read("game", "Command"), "wine LFS.exe");
+}
+
+TEST(IniFileUpdate, AFileThatCannotBeReadIsNotOverwritten) {
+    test::TempFolder folder;
+    std::filesystem::create_directory(folder / "settings.ini");
+    IniFile ini;
+    bool changed = false;
+    EXPECT_TRUE(updateLocked(ini, folder / "settings.ini", [&](IniFile&) { changed = true; }));
+    EXPECT_FALSE(changed);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "settings.ini"));
 }
 
 }  // namespace

@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "files/temp_folder.h"
+#include "support/programs_at_once.h"
 
 namespace gw {
 namespace {
@@ -27,31 +25,21 @@ FreezeSiteBytes codeOf(int program, int n) {
 TEST(FreezeCarCodeFile, ProgramsAddingBuildsAtOnceLoseNoneAndLeaveNoTornFile) {
     test::TempFolder folder;
     const std::filesystem::path file = folder / kFreezeCarCodeFileName;
-    std::vector<pid_t> children;
-    for (int program = 0; program < kPrograms; ++program) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Each program read the file once at its start, as a real one does, and learns as it goes.
-            FreezeCarCode code(file);
-            int failures = 0;
-            for (int n = 0; n < kBuildsEach; ++n) {
-                if (code.remember("7D", buildOf(program, n), codeOf(program, n))) ++failures;
-                // Every moment's file is whole: another program reading it finds what it held before.
-                FreezeCarCode reader(file);
-                if (n > 0 && reader.ownBytes("7D", buildOf(program, n - 1)) != codeOf(program, n - 1)) {
-                    ++failures;
-                }
+    const int failed = testing::runProgramsAtOnce(kPrograms, [&file](int program) {
+        // Each program read the file once at its start, as a real one does, and learns as it goes.
+        FreezeCarCode code(file);
+        int failures = 0;
+        for (int n = 0; n < kBuildsEach; ++n) {
+            if (code.remember("7D", buildOf(program, n), codeOf(program, n))) ++failures;
+            // Every moment's file is whole: another program reading it finds what it held before.
+            FreezeCarCode reader(file);
+            if (n > 0 && reader.ownBytes("7D", buildOf(program, n - 1)) != codeOf(program, n - 1)) {
+                ++failures;
             }
-            _exit(failures == 0 ? 0 : 1);
         }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return failures == 0;
+    });
+    EXPECT_EQ(failed, 0);
 
     const FreezeCarCode reread(file);
     for (int program = 0; program < kPrograms; ++program) {
