@@ -70,6 +70,20 @@ TEST_F(WindowSettingsTest, GraphAndVtecValuesAndTheDialogFolderComeBackInTheNext
     EXPECT_TRUE(model.fields().graph.cGraphStopFinished.checked());
 }
 
+TEST_F(WindowSettingsTest, ClosingKeepsTheGameCommandAnotherWindowSetMeanwhile) {
+    FakeWindowModel model;
+    MainWindow window(model, file);
+    window.show();
+    GameCommand command;
+    command.commandLine = "wine LFS.exe";
+    command.folder = folder / "lfs";
+    ASSERT_TRUE(WindowSettings(file).setGameCommand(command));
+    window.close();
+    const GameCommand kept = WindowSettings(file).gameCommand();
+    EXPECT_EQ(kept.commandLine, "wine LFS.exe");
+    EXPECT_EQ(kept.folder, folder / "lfs");
+}
+
 TEST_F(WindowSettingsTest, TheCodePageOfTheGamesTextsIsKeptWhereTheCliReadsItToo) {
     {
         FakeWindowModel model;
