@@ -113,6 +113,41 @@ TEST_F(JournalWithSim, UndoPutsBackTheExactBytesOfACarTypeWriteAndOfAPatch) {
     EXPECT_EQ(result.err, "Nothing to undo.\n");
 }
 
+TEST_F(JournalWithSim, TwoCliProgramsWritingAtOnceEachKeepTheirJournalEntries) {
+    SimProcess sim({"--release", "7D", "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    std::vector<fs::path> files;
+    for (const char* weight : {"1.5", "2.5", "3.5", "4.5"}) {
+        const fs::path file = carTypeFile(sim, weight);
+        files.push_back(folder / (std::string("types") + weight + ".gw7Dct"));
+        fs::rename(file, files.back());
+    }
+    ASSERT_EQ(cli(sim, {"undo", "--forget"}).exitCode, 1) << "reading wrote nothing";
+
+    // Each program alternates between two weights of its own, so every write changes the game.
+    constexpr int kWritesEach = 15;
+    int failures[2] = {0, 0};
+    std::vector<std::thread> programs;
+    for (int program = 0; program < 2; ++program) {
+        programs.emplace_back([&, program] {
+            for (int n = 0; n < kWritesEach; ++n) {
+                const fs::path& file = files[static_cast<std::size_t>(program * 2 + n % 2)];
+                if (cli(sim, {"write", "cartypes", file.string()}).exitCode != 0) ++failures[program];
+            }
+        });
+    }
+    for (std::thread& program : programs) program.join();
+    EXPECT_EQ(failures[0] + failures[1], 0);
+
+    const std::string listed = cli(sim, {"undo", "--list"}).out;
+    int entries = 0;
+    for (auto at = listed.find("gearwick-cli write cartypes"); at != std::string::npos;
+         at = listed.find("gearwick-cli write cartypes", at + 1)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2 * kWritesEach) << listed;
+}
+
 TEST_F(JournalWithSim, UndoRefusesAfterTheGameChangedAWrittenValueAndAfterARestart) {
     SimProcess first({"--release", "7D", "--state", "garage"});
     ASSERT_TRUE(first.ready());
