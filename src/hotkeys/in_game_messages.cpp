@@ -26,13 +26,27 @@ std::optional<WindowId> InGameMessages::findGameWindow(ProcessId process) {
 
 void InGameMessages::showGameMessage(std::string_view text) {
     if (text.empty()) return;
-    gameWindow_ = findGameWindow(process_ ? process_() : 0);
+    const ProcessId process = process_ ? process_() : 0;
+    gameWindow_ = findGameWindow(process);
     if (!gameWindow_ || !windows_.isForeground(*gameWindow_)) return;
+    rememberPlayerShortcut(process);
     const auto slot = chatShortcutText(text, session_.memory().codePage());
     // Without the text in place the chord would make the game say whatever the slot held before.
     if (!session_.memory().writeTransient(absoluteEntry(session_.map().ChatShortcutSlot), slot)) return;
     windows_.sendKeys(kChatShortcutChord);
-    scheduler_.after(kChatShortcutClearDelay, [this] { clearChatShortcut(); });
+    scheduler_.after(kChatShortcutClearDelay, [this, process] { clearChatShortcut(process); });
+}
+
+void InGameMessages::rememberPlayerShortcut(ProcessId process) {
+    if (player_ && player_->process != process) player_.reset();
+    SlotBytes now{};
+    if (!session_.memory().readInto(absoluteEntry(session_.map().ChatShortcutSlot), now)) return;
+    // Our own text still in place (a message less than 100 ms old) is not the player's.
+    if (std::equal(kGameMessagePrefix.begin(), kGameMessagePrefix.end(), now.begin(),
+                   [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; })) {
+        return;
+    }
+    player_ = PlayerShortcut{process, now};
 }
 
 void InGameMessages::showGameMessageLater(Milliseconds delay, std::function<std::string()> caption) {
@@ -41,9 +55,11 @@ void InGameMessages::showGameMessageLater(Milliseconds delay, std::function<std:
     });
 }
 
-void InGameMessages::clearChatShortcut() {
-    const std::array<std::uint8_t, kChatShortcutLength> zeros{};
-    session_.memory().writeTransient(absoluteEntry(session_.map().ChatShortcutSlot), zeros);
+void InGameMessages::clearChatShortcut(ProcessId process) {
+    // A game whose slot could not be read first gets an empty shortcut, as it would with no text of
+    // the player's.
+    const SlotBytes restored = player_ && player_->process == process ? player_->bytes : SlotBytes{};
+    session_.memory().writeTransient(absoluteEntry(session_.map().ChatShortcutSlot), restored);
 }
 
 }  // namespace gw

@@ -1,6 +1,7 @@
 // Short texts shown inside the game: the text goes into the game's Ctrl+F12 chat shortcut as an /echo
-// command, the key chord makes the game send it, and 100 ms later the shortcut is cleared again. Only
-// while the game's window is in front; otherwise the text is dropped.
+// command, the key chord makes the game send it, and 100 ms later the shortcut gets back the player's
+// own text (the game keeps it in its settings, so emptying it would lose it for good). Only while the
+// game's window is in front; otherwise the text is dropped.
 #pragma once
 
 #include "game/game_session.h"
@@ -51,13 +52,22 @@ public:
     std::optional<WindowId> gameWindow() const { return gameWindow_; }
 
 private:
-    void clearChatShortcut();
+    using SlotBytes = std::array<std::uint8_t, kChatShortcutLength>;
+    // What the player had in the shortcut before this program's first message into that game, read
+    // again before each message unless the slot still shows one of ours.
+    struct PlayerShortcut {
+        ProcessId process = 0;
+        SlotBytes bytes{};
+    };
+    void rememberPlayerShortcut(ProcessId process);
+    void clearChatShortcut(ProcessId process);
 
     GameSession& session_;
     GameWindows& windows_;
     Scheduler& scheduler_;
     GameProcessSource process_;
     std::optional<WindowId> gameWindow_;
+    std::optional<PlayerShortcut> player_;
 };
 
 }  // namespace gw

@@ -75,6 +75,33 @@ TEST_F(Messages, WritesTheSlotSendsTheChordAndClearsAfter100ms) {
     EXPECT_EQ(slotText(), std::string(63, '\0'));
 }
 
+TEST_F(Messages, ThePlayersOwnShortcutComesBackAfterEveryMessage) {
+    std::string own = "/me waves";
+    own.resize(63, '\0');
+    session.image.poke(slot, Bytes(own.begin(), own.end()));
+    messages.showGameMessage("Saved position 1");
+    clock.advance(Milliseconds(50));
+    messages.showGameMessage("Saved position 2");  // while the first is still in the slot
+    clock.advance(Milliseconds(50));
+    EXPECT_EQ(slotText(), own) << "the first message's time is up";
+    clock.advance(Milliseconds(50));
+    EXPECT_EQ(slotText(), own);
+
+    // The player changed it in the game meanwhile; and another game run starts with what it holds.
+    std::string changed = "/say gg";
+    changed.resize(63, '\0');
+    session.image.poke(slot, Bytes(changed.begin(), changed.end()));
+    messages.showGameMessage("Loaded position 1");
+    clock.advance(Milliseconds(100));
+    EXPECT_EQ(slotText(), changed);
+    pid = kGamePid + 1;
+    windows.windows[pid] = kGameWindow;
+    session.image.poke(slot, Bytes(63, 0));
+    messages.showGameMessage("Loaded position 1");
+    clock.advance(Milliseconds(100));
+    EXPECT_EQ(slotText(), std::string(63, '\0'));
+}
+
 TEST_F(Messages, DroppedWithoutAGameWindowInFront) {
     messages.showGameMessage("");
     windows.foreground = 0x500001;  // our own window
