@@ -61,17 +61,25 @@ int runWatch(CommandContext& context) {
         context.out << localTimeText() << " " << startedText(start) << std::endl;
     }
 
+    // While the command it started runs, another game found meanwhile (one the player left open) is
+    // not the one the files are for; once the command has ended, any game that starts is.
+    bool startedGameOnly = launch;
+    const auto applyToThisGame = [&] {
+        if (!startedGameOnly || application.app().gameLink().attachedIsStarted()) applier.tick();
+    };
     RunLoop& loop = context.loop;
-    applier.tick();
+    applyToThisGame();
     auto nextTick = loop.now() + kSupervisorInterval;
     while (stopRequested == 0) {
         loop.runUntil([] { return stopRequested != 0; }, std::min(nextTick, loop.now() + kStopCheck));
         if (stopRequested != 0 || loop.now() < nextTick) continue;
         nextTick += kSupervisorInterval;
         application.supervisorTick();
-        if (const auto ended = application.takeCommandEnded())
+        if (const auto ended = application.takeCommandEnded()) {
             context.out << localTimeText() << " " << commandEndedText(*ended, application.starter().logFile()) << std::endl;
-        applier.tick();
+            startedGameOnly = false;
+        }
+        applyToThisGame();
     }
     context.out << localTimeText() << " stopped." << std::endl;
     return kExitOk;
@@ -94,7 +102,8 @@ const CommandRegistration registration{{
     "With --pid it waits for that one process only, so it does not follow a restarted game.\n"
     "--launch -- COMMAND [ARG ...] also starts the game with COMMAND first, as gearwick-cli launch does\n"
     "(no shell; its output goes to game.log in the data folder), and says when the command ends before\n"
-    "the game shows up.\n"
+    "the game shows up. Until that command ends it applies to the game it started only, not to another\n"
+    "one left running; after that, to any game that starts.\n"
     "\n"
     "Exit codes: 0 stopped by a signal, 2 wrong command line.",
     runWatch,

@@ -92,6 +92,28 @@ TEST_F(LaunchCli, WithApplyWritesTheFilesIntoTheGameItStarted) {
     EXPECT_EQ(usage.exitCode, 2);
 }
 
+TEST_F(LaunchCli, WatchWithLaunchAppliesToTheGameItStartedOnlyAndLeavesItRunningWhenStopped) {
+    SimProcess other({"--release", "7D", "--state", "garage", "--name", "Other"});
+    ASSERT_TRUE(other.ready());
+    // A game takes a while to come up (Wine first): meanwhile the watch sees only the other one.
+    testing::ChildProcess watch(GW_CLI_PATH, {"watch", "--launch", "--patch", "slickmod=on", "--", "/bin/sh", "-c",
+                                              std::string("sleep 1.5; exec ") + GW_SIM_PATH +
+                                                  " --release 7D --state garage"});
+    std::string seen;
+    EXPECT_TRUE(testing::waitForLine(watch, "switched slickmod on.", std::chrono::seconds(20), seen)) << seen;
+    const pid_t game = startedPid();
+    ownStarted(game);
+    ASSERT_GT(game, 0) << test::readText(log());
+    EXPECT_THAT(seen, HasSubstr("pid " + std::to_string(game) + " LFS 7D: "));
+    const auto patched = runProgram(GW_CLI_PATH, {"--pid", std::to_string(game), "patch"});
+    EXPECT_THAT(patched.out, HasSubstr("slickmod: on"));
+    EXPECT_THAT(runProgram(GW_CLI_PATH, {"--pid", other.pidText(), "patch"}).out, HasSubstr("slickmod: off"))
+        << "the game left running is not the one started";
+
+    EXPECT_EQ(watch.kill(SIGTERM), 0);
+    EXPECT_TRUE(alive(game)) << "the game is the player's, not the watch's";
+}
+
 TEST_F(LaunchCli, TheStartedGameOutlivesAKilledGearwick) {
     // gearwick-cli in a process group of its own, as a terminal runs it, waiting for a game that comes late.
     posix_spawnattr_t attributes;

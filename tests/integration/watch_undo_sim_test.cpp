@@ -189,19 +189,6 @@ TEST_F(JournalWithSim, UndoRefusesAfterTheGameChangedAWrittenValueAndAfterAResta
     EXPECT_EQ(result.err, "Nothing to undo.\n") << "writes into an earlier run are forgotten";
 }
 
-// Reads the watch's lines until one holds `text`; the lines read are kept for the failure message.
-bool waitForLine(testing::ChildProcess& watch, const std::string& text, std::chrono::milliseconds within,
-                 std::string& seen) {
-    const auto deadline = Clock::now() + within;
-    while (Clock::now() < deadline) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        const auto line = watch.readLine(left);
-        if (!line) return false;
-        seen += *line + "\n";
-        if (line->find(text) != std::string::npos) return true;
-    }
-    return false;
-}
 
 TEST_F(JournalWithSim, TheWatchWritesTheOnTrackPageOnlyOnceThePlayerIsOnTrackAndEndsOnSigterm) {
     SimProcess sim({"--release", "7D", "--state", "track"});
@@ -217,10 +204,10 @@ TEST_F(JournalWithSim, TheWatchWritesTheOnTrackPageOnlyOnceThePlayerIsOnTrackAnd
     testing::ChildProcess watch(GW_CLI_PATH, {"watch", "--apply", all.string(), "--apply", (folder / "gone.gw7Dct").string(),
                                               "--patch", "slickmod=on", "--pid", sim.pidText()});
     std::string seen;
-    EXPECT_TRUE(waitForLine(watch, "wrote the car types of", std::chrono::seconds(2), seen)) << seen;
-    EXPECT_TRUE(waitForLine(watch, "the on-track values of", std::chrono::seconds(2), seen)) << seen;
+    EXPECT_TRUE(testing::waitForLine(watch, "wrote the car types of", std::chrono::seconds(2), seen)) << seen;
+    EXPECT_TRUE(testing::waitForLine(watch, "the on-track values of", std::chrono::seconds(2), seen)) << seen;
     EXPECT_NE(seen.find("pid " + sim.pidText() + " LFS 7D: "), std::string::npos) << seen;
-    EXPECT_TRUE(waitForLine(watch, "switched slickmod on.", std::chrono::seconds(2), seen)) << seen;
+    EXPECT_TRUE(testing::waitForLine(watch, "switched slickmod on.", std::chrono::seconds(2), seen)) << seen;
     EXPECT_NE(seen.find("gone.gw7Dct\": No such file or directory; it is skipped."), std::string::npos) << seen;
     EXPECT_NE(game.carTypeTable(), table);
     const std::string journal = cli(sim, {"undo", "--list"}).out;
@@ -228,7 +215,7 @@ TEST_F(JournalWithSim, TheWatchWritesTheOnTrackPageOnlyOnceThePlayerIsOnTrackAnd
     EXPECT_EQ(journal.find("on-track"), std::string::npos) << "nothing is written to the on-track page in the garage";
 
     sim.send("state track");
-    EXPECT_TRUE(waitForLine(watch, "wrote the on-track values of", std::chrono::seconds(2), seen)) << seen;
+    EXPECT_TRUE(testing::waitForLine(watch, "wrote the on-track values of", std::chrono::seconds(2), seen)) << seen;
     EXPECT_NE(cli(sim, {"read", "ontrack"}).out.find("veFuelLeft=0000000000000080FD3F"), std::string::npos);
     EXPECT_EQ(seen.find("wrote the car types of", seen.find("wrote the car types of") + 1), std::string::npos)
         << "the car types once per run of the game:\n" << seen;

@@ -211,4 +211,20 @@ private:
     int exitCode_ = -1;
 };
 
+// Reads the child's lines until one holds `text`, for at most `within`; the lines read are kept in
+// `seen` for a failure message.
+inline bool waitForLine(ChildProcess& child, const std::string& text, std::chrono::milliseconds within,
+                        std::string& seen) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + within;
+    while (Clock::now() < deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto line = child.readLine(left);
+        if (!line) return false;
+        seen += *line + "\n";
+        if (line->find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 }  // namespace gw::testing
