@@ -142,6 +142,7 @@ void SetupApplier::applyFile(const std::filesystem::path& file) {
                 true);
         return;
     }
+    const IniFile::Hold oneMoment(ini);
     // Every section is checked before any page changes, as a load from the window does.
     std::map<EditorPage, FieldValues> values;
     for (const PageName& page : kPageNames) {

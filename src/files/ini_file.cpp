@@ -112,7 +112,7 @@ void IniFile::parse(std::string_view text) {
 }
 
 void IniFile::refresh() {
-    if (path_.empty() || modified_) return;
+    if (path_.empty() || modified_ || held_) return;
     const DiskStamp now = stampOf(path_);
     if (now == stamp_) return;
     FileContent content;

@@ -58,6 +58,20 @@ public:
 
     // The file's text as save() would write it.
     std::string text() const;
+
+    // While it lives, the content is not read again from disk: the many reads of one load all come from
+    // one moment of the file, even when another program replaces the file in the middle of them.
+    class Hold {
+    public:
+        explicit Hold(IniFile& file) : file_(file), wasHeld_(file.held_) { file.held_ = true; }
+        ~Hold() { file_.held_ = wasHeld_; }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        IniFile& file_;
+        bool wasHeld_;
+    };
     // Replaces the content with a file's text (no file involved); marks it unsaved.
     void setText(std::string_view text);
 
@@ -96,6 +110,7 @@ private:
     bool byteOrderMark_ = false;
     DiskStamp stamp_;
     bool modified_ = false;
+    bool held_ = false;
 };
 
 // For a file that several programs write (the settings): under the lock beside `path`, reads the file

@@ -36,6 +36,7 @@ LoadResult ValueFiles::load(const std::filesystem::path& path, std::span<const S
         showFileError("read", FileError{store_.path(), std::generic_category().message(ENOENT)});
         return {};
     }
+    const IniFile::Hold oneMoment(store_);
     // Without its section a page would only get every field's default (zeros, first items, black),
     // so a page whose section is missing keeps its values.
     std::vector<const SectionLayout*> present;

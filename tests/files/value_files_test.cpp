@@ -15,6 +15,7 @@
 #include "files/temp_folder.h"
 #include "files/whole_file.h"
 #include "platform/fake/recording_prompter.h"
+#include "support/programs_at_once.h"
 
 namespace gw {
 namespace {
@@ -341,6 +342,37 @@ TEST_F(ValueFilesTest, QuickSlots) {
     fields.demoEngine.car(0).seRedline->setValue(100);
     ASSERT_TRUE(files.quickLoad(QuickSlot::DemoEngine, demoEngineSection(fields.demoEngine, "DemoCarEngine")));
     EXPECT_EQ(fields.demoEngine.car(0).seRedline->value(), 6000);
+}
+
+TEST_F(ValueFilesTest, TwoProgramsQuickSavingOneSlotAtOnceLeaveOneWholeSetOfValues) {
+    constexpr int kSavesEach = 30;
+    FieldSets first;
+    FieldSets second;
+    fillDistinct(first, 0);
+    fillDistinct(second, 7);
+    const FieldSnapshot firstTypes = snapshot(first.carTypes);
+    const FieldSnapshot secondTypes = snapshot(second.carTypes);
+    ASSERT_NE(firstTypes, secondTypes);
+
+    const int failed = testing::runProgramsAtOnce(2, [&](int program) {
+        RecordingPrompter quiet;
+        ValueFiles own(quiet, QuickSaveFolders{folder / "program", folder / "data"});
+        own.applyReleaseFileTypes("7D");
+        FieldSets& values = program == 0 ? first : second;
+        FieldSets loaded;
+        for (int n = 0; n < kSavesEach; ++n) {
+            if (!own.quickSave(QuickSlot::CarType, carTypeSection(values.carTypes))) return false;
+            // Whatever moment another program reads the slot at, it finds one program's values whole.
+            if (!own.quickLoad(QuickSlot::CarType, carTypeSection(loaded.carTypes))) return false;
+            const FieldSnapshot now = snapshot(loaded.carTypes);
+            if (now != firstTypes && now != secondTypes) return false;
+        }
+        return quiet.messages().empty();
+    });
+    EXPECT_EQ(failed, 0);
+    ASSERT_TRUE(files.quickLoad(QuickSlot::CarType, carTypeSection(fields.carTypes)));
+    const FieldSnapshot last = snapshot(fields.carTypes);
+    EXPECT_TRUE(last == firstTypes || last == secondTypes);
 }
 
 TEST(QuickSaveFolder, UsesTheDataFolderWhenTheProgramFolderIsNotWritable) {
