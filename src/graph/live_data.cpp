@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -44,13 +45,15 @@ public:
 
     bool defines(Entry entry) const { return (map_.*entry).has_value(); }
 
+    // A value that is no finite number reads as 0, like a failed read: it would be charted and shown.
     float readFloat(Entry entry) const {
         float value = 0.0f;
         if (const std::uint8_t* bytes = inBlock(entry, sizeof value)) {
             std::memcpy(&value, bytes, sizeof value);
-            return value;
+        } else {
+            value = memory_.readFloat(field(entry));
         }
-        return memory_.readFloat(field(entry));
+        return std::isfinite(value) ? value : 0.0f;
     }
 
     std::uint8_t readByte(Entry entry) const {

@@ -59,6 +59,26 @@ TEST(LiveData, ACarWithAnUnreadableHoleStillGivesTheReadableValues) {
     EXPECT_EQ(none.gearByte, std::optional<std::uint8_t>(0));
 }
 
+TEST(LiveData, ValuesThatAreNoNumbersShowAndChartAsTheFailureValue) {
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()}) {
+        GraphFixture f;
+        f.fields.cGraphStartSpeed.setChecked(true);
+        f.poke(f.session.map().SpeedOffset, bad);
+        f.poke(f.session.map().EngineSpeedOffset, bad);
+        f.poke(f.session.map().GearRatioOffset, bad);
+        f.setTorque(bad);
+        f.tick();
+        EXPECT_EQ(f.fields.veSpeed.value(), 0.0) << bad;
+        EXPECT_EQ(f.fields.veRPM.value(), 0.0) << bad;
+        EXPECT_EQ(f.fields.veTorque.value(), 0.0) << bad;
+        EXPECT_EQ(f.fields.veGraphGearRatio.value(), 0.0) << bad;
+        EXPECT_EQ(f.graph->sampler().maximumSpeed(), 0.0f) << bad;
+        EXPECT_EQ(f.graph->sampler().speedDelta(), 0.0f) << bad;
+        EXPECT_EQ(f.graph->sampler().rpmDelta(), 0.0f) << bad;
+    }
+}
+
 TEST(GraphSampler, NoStartConditionAddsNoPointButStopsStillFire) {
     GraphFixture f;
     f.clearConditions();
