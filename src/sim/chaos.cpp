@@ -264,10 +264,13 @@ void Chaos::leaveTextsUnterminated() {
         // The page after the text goes away when nothing of the game lies on it.
         if (text + static_cast<GameAddress>(held_.back().bytes.size()) != end) continue;
         const AddressRange next = {end, end + kPageSize};
-        const bool used = std::any_of(layout_.plan.writes().begin(), layout_.plan.writes().end(), [&](const PlannedWrite& w) {
-            return next.contains(w.address) || next.contains(w.address + static_cast<GameAddress>(w.bytes.size()) - 1);
+        const auto& writes = layout_.plan.writes();
+        const bool used = std::any_of(writes.begin(), writes.end(), [&](const PlannedWrite& w) {
+            const GameAddress last = w.address + static_cast<GameAddress>(w.bytes.size()) - 1;
+            return next.contains(w.address) || next.contains(last);
         });
-        const bool ours = std::any_of(mapped_.begin(), mapped_.end(), [&](const AddressRange& r) { return r.contains(end); });
+        const bool ours =
+            std::any_of(mapped_.begin(), mapped_.end(), [&](const AddressRange& r) { return r.contains(end); });
         if (used || !ours || std::find(unmappedPages_.begin(), unmappedPages_.end(), end) != unmappedPages_.end())
             continue;
         if (munmap(place(end), kPageSize) == 0) unmappedPages_.push_back(end);
@@ -291,10 +294,10 @@ void Chaos::changeVersion() {
 }
 
 void Chaos::spoilFloats() {
-    constexpr float kSpoilt[] = {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
-                                 std::numeric_limits<float>::signaling_NaN(), std::numeric_limits<float>::infinity(),
-                                 -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min(),
-                                 -std::numeric_limits<float>::denorm_min(), 1.0e-40F, std::numeric_limits<float>::max()};
+    using Limits = std::numeric_limits<float>;
+    constexpr float kSpoilt[] = {Limits::quiet_NaN(),  -Limits::quiet_NaN(),   Limits::signaling_NaN(),
+                                 Limits::infinity(),   -Limits::infinity(),    Limits::denorm_min(),
+                                 -Limits::denorm_min(), 1.0e-40F,             Limits::max()};
     std::bernoulli_distribution pick(0.4);
     std::uniform_int_distribution<std::size_t> kind(0, std::size(kSpoilt) - 1);
     for (const GameAddress place : layout_.plan.floatPlaces())

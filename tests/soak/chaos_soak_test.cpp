@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -46,7 +47,8 @@
 #endif
 #endif
 #ifdef GW_SOAK_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime; declared here as not every compiler ships its header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace gw::test {
@@ -219,7 +221,7 @@ public:
     const std::vector<std::string>& failures() const { return failures_; }
 
     void printSummary() const {
-        std::printf("soak seed %llu, %lld s: %llu supervisor ticks, %llu graph samples, %llu user actions "
+        std::printf("soak seed %llu, %lld s: %llu supervisor ticks, longest chart %llu points, %llu user actions "
                     "(%llu page reads), %llu CLI runs (%llu ended with an error), %llu simulator starts; "
                     "memory after warm-up %.1f MiB, at the end %.1f MiB (%+lld bytes)\n",
                     static_cast<unsigned long long>(seed_), static_cast<long long>(length_.count()),
@@ -233,7 +235,8 @@ public:
         std::sort(slowest.begin(), slowest.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         slowest.resize(std::min<std::size_t>(slowest.size(), 4));
         std::printf("slowest:");
-        for (const auto& [what, took] : slowest) std::printf(" %s %lld ms;", what.c_str(), static_cast<long long>(took.count()));
+        for (const auto& [what, took] : slowest)
+            std::printf(" %s %lld ms;", what.c_str(), static_cast<long long>(took.count()));
         std::printf("\n");
     }
     std::int64_t memoryGrowth() const { return memoryAtEnd_ - memoryAfterWarmUp_; }
@@ -338,6 +341,14 @@ private:
 
     void checkCli() {
         const int status = cli_->status();
+        // A sanitizer's report ends the program with an ordinary exit code.
+        std::ifstream output(folder_ / "cli-output.txt");
+        for (std::string line; std::getline(output, line);) {
+            if (line.find("Sanitizer") != std::string::npos || line.find("runtime error:") != std::string::npos) {
+                fail(cli_->commandLine() + ": " + line + " (simulator seed " + simSeed_ + ")");
+                return;
+            }
+        }
         if (WIFSIGNALED(status)) {
             fail(cli_->commandLine() + " died of signal " + std::to_string(WTERMSIG(status)) + " (simulator seed " +
                  simSeed_ + ")");
@@ -357,7 +368,8 @@ private:
         }
         // The next write puts a real engine page back.
         if (std::find(cli_->args().begin(), cli_->args().end(), "engine") != cli_->args().end())
-            std::filesystem::copy_file(readFile(), folder_ / "engine.gwe", std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(readFile(), folder_ / "engine.gwe",
+                                       std::filesystem::copy_options::overwrite_existing);
     }
 
     void supervisorTick() {
@@ -382,7 +394,8 @@ private:
         TweakFields& t = m.fields().tweaks;
         const auto hotkey = [&m](HotkeyAction action, int slot) {
             for (std::size_t i = 0; i < kHotkeys.size(); ++i)
-                if (kHotkeys[i].action == action && kHotkeys[i].slot == slot) m.hotkeys().onHotkey(static_cast<int>(i) + 1);
+                if (kHotkeys[i].action == action && kHotkeys[i].slot == slot)
+                    m.hotkeys().onHotkey(static_cast<int>(i) + 1);
         };
         const std::vector<std::pair<std::string, std::function<void()>>> actions = {
             {"Read car types", [&] { m.run(UiAction::ReadCarTypes); }},
@@ -412,7 +425,8 @@ private:
                  m.pageShown(static_cast<PageId>(std::uniform_int_distribution<int>(0, 4)(random_)));
              }},
         };
-        const auto& [name, action] = actions[std::uniform_int_distribution<std::size_t>(0, actions.size() - 1)(random_)];
+        std::uniform_int_distribution<std::size_t> pick(0, actions.size() - 1);
+        const auto& [name, action] = actions[pick(random_)];
         if (name.starts_with("Read")) ++reads_;
         guarded(name, action);
     }
@@ -428,7 +442,8 @@ private:
         for (const ChartSeries* series : {&chart.series1(), &chart.series2()}) {
             samples_ = std::max<std::uint64_t>(samples_, series->size());
             for (const ChartPoint& point : series->points())
-                if (!std::isfinite(point.x) || !std::isfinite(point.y)) fail("the chart holds a point that is no number");
+                if (!std::isfinite(point.x) || !std::isfinite(point.y))
+                    fail("the chart holds a point that is no number");
         }
         for (const ChartText label : {ChartText::MaxTorqueLabel, ChartText::MaxPowerLabel})
             if (holdsNonFiniteNumber(chart.text(label))) fail("the chart shows \"" + chart.text(label) + "\"");
@@ -467,8 +482,8 @@ private:
 };
 
 TEST(ChaosSoak, TheWindowsModelAndTheCliOutlastAHostileGame) {
-    const std::uint64_t seed = numberFromEnvironment(
-        "GW_SOAK_SEED", static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) % 1000000007ULL);
+    const auto now = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    const std::uint64_t seed = numberFromEnvironment("GW_SOAK_SEED", now % 1000000007ULL);
     const auto length = std::chrono::seconds(numberFromEnvironment("GW_SOAK_SECONDS", 60));
     std::printf("soak seed %llu (GW_SOAK_SEED replays it)\n", static_cast<unsigned long long>(seed));
     std::fflush(stdout);
