@@ -19,7 +19,7 @@ namespace gw::sim {
 // Where the chaos keeps what the game's pointers may lead to: below the heap, above the static range,
 // and below 4 GiB like every game address.
 inline constexpr GameAddress kChaosReadOnlyArea = 0x0C000000;
-inline constexpr GameAddress kChaosReadOnlySize = 0x10000;
+inline constexpr GameAddress kChaosReadOnlySize = 0x80000;
 // Never mapped: right after the read-only area, so a read that starts there runs into nothing.
 inline constexpr GameAddress kChaosHole = kChaosReadOnlyArea + kChaosReadOnlySize;
 inline constexpr GameAddress kChaosHoleSize = 0x100000;

@@ -19,13 +19,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/application.h"
@@ -64,6 +67,8 @@ constexpr WindowId kGameWindow = 7;
 constexpr auto kCliTimeLimit = 20s;
 constexpr auto kWarmUp = 10s;
 constexpr std::int64_t kAllowedGrowth = 2 * 1024 * 1024;
+// An action of the model that takes longer than this hangs.
+constexpr auto kModelTimeLimit = 30s;
 
 std::uint64_t numberFromEnvironment(const char* name, std::uint64_t fallback) {
     const char* text = std::getenv(name);
@@ -160,6 +165,47 @@ public:
 private:
     const char* name_;
     std::optional<std::string> old_;
+};
+
+// Ends the test with the name of the model's action that hangs, rather than leaving it to the
+// test's time limit to find that something does.
+class Watchdog {
+public:
+    Watchdog()
+        : thread_([this] {
+              std::unique_lock lock(mutex_);
+              while (!done_) {
+                  wake_.wait_for(lock, 1s);
+                  if (!done_ && SteadyTime::now() - since_ > kModelTimeLimit) {
+                      std::fprintf(stderr, "the model's action \"%s\" hangs\n", current_.c_str());
+                      std::abort();
+                  }
+              }
+          }) {}
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+    ~Watchdog() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    void entering(const std::string& action) {
+        const std::lock_guard lock(mutex_);
+        current_ = action;
+        since_ = SteadyTime::now();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::string current_ = "start";
+    SteadyTime::time_point since_ = SteadyTime::now();
+    bool done_ = false;
+    std::thread thread_;
 };
 
 class Soak {
@@ -259,6 +305,7 @@ private:
 
     void guarded(const std::string& what, const std::function<void()>& action) {
         const auto start = SteadyTime::now();
+        watchdog_.entering(what);
         try {
             action();
             const auto took = std::chrono::duration_cast<Milliseconds>(SteadyTime::now() - start);
@@ -272,6 +319,7 @@ private:
     }
 
     void startSim() {
+        watchdog_.entering("starting the simulator");
         const auto& releases = builtInReleases().releases();
         const Release& release = releases[simStarts_ % releases.size()];
         const std::string seed = std::to_string(seed_ + simStarts_);
@@ -470,6 +518,7 @@ private:
     std::vector<std::shared_ptr<std::function<void()>>> repeats_;
     std::vector<std::string> failures_;
     std::map<std::string, Milliseconds> slowest_;
+    Watchdog watchdog_;
     std::uint64_t ticks_ = 0;
     std::uint64_t samples_ = 0;
     std::uint64_t actions_ = 0;
