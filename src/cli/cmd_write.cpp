@@ -1,5 +1,6 @@
 // `gearwick-cli write PAGE FILE`: a value file loaded into an editor page and the page written to the
 // game, as the window does when the page is opened, loaded from a file and "Write" is clicked.
+#include "app/status_notes.h"
 #include "cli/cli_prompter.h"
 #include "cli/command.h"
 #include "cli/page_values.h"
@@ -8,6 +9,18 @@
 
 namespace gw::cli {
 namespace {
+
+// The page as the window's notes name it.
+NoteSubject subjectOf(EditorPage page) {
+    switch (page) {
+        case EditorPage::CarTypes: return {"Car types", "the car types"};
+        case EditorPage::Engine: return {"Engine", "the engine"};
+        case EditorPage::OnTrack: return {"On-track values", "the on-track values"};
+        case EditorPage::DemoEngines: return {"Demo car engines", "the demo car engines"};
+        case EditorPage::DemoWheels: return {"Demo car wheels", "the demo car wheels"};
+    }
+    return {"Page", "the page"};
+}
 
 int runWrite(CommandContext& context) {
     if (context.args.size() != 2) {
@@ -39,7 +52,14 @@ int runWrite(CommandContext& context) {
     if (pages->size() > 1 && !reportUnavailable(context, *pages)) everyPage = false;
     for (const EditorPage page : *pages) {
         if (!application.pages().unavailableReason(page) && !loaded.missing(application.section(page).section)) {
+            // The game may refuse a write (a read-only page): that is no success.
+            const WriteWatch watch(application.app().memory());
             application.pages().write(page);
+            const WriteCounts counts = watch.counts();
+            if (counts.failed > 0) {
+                context.err << writtenNote(subjectOf(page), counts).text << '\n';
+                everyPage = false;
+            }
         }
     }
     return everyPage ? kExitOk : kExitFailed;
@@ -58,6 +78,7 @@ const CommandRegistration registration{{
     "exits 1 (with all, the other pages are still written). A file that cannot be loaded, or that has\n"
     "no section for the page, writes nothing and exits 1 with the reason. With all, the pages whose\n"
     "sections the file holds are written, the others are named and not written, and it exits 1.\n"
+    "A write the game refuses is named (\"Could not write the engine to LFS.\") and it exits 1.\n"
     "Without a game it says \"LFS is not running.\" and exits 1; with an unknown release it exits 4.",
     runWrite,
 }};

@@ -1,4 +1,5 @@
 #include "editors/demo_wheel_editor.h"
+#include "editors/field_codec.h"
 
 #include <stdexcept>
 #include <string>
@@ -92,7 +93,7 @@ void DemoWheelEditor::readDemoWheels() {
         const DemoCarEntries& entries = session_.map().demo(static_cast<DemoCar>(car));
         for (const WheelValue& value : reads_[car]) {
             value.field->setValue(
-                static_cast<double>(session_.memory().readFloat(absoluteEntry(entries.*value.address))));
+                static_cast<double>(readShownFloat(session_.memory(), absoluteEntry(entries.*value.address))));
         }
     }
 }

@@ -96,7 +96,7 @@ void EngineEditor::readPower(Car car) {
     const std::array<const MapEntry*, 3> offsets = {&map.Power1Offset, &map.Power2Offset, &map.Power3Offset};
     for (std::size_t i = 0; i < power.size(); ++i) {
         const GameLocation where = fromPlaces ? absoluteEntry(*places[i]) : carField(car, *offsets[i]);
-        power[i]->setValue(static_cast<double>(memory.readFloat(where)));
+        power[i]->setValue(static_cast<double>(readShownFloat(memory, where)));
     }
 }
 
@@ -162,9 +162,9 @@ void EngineEditor::enablePowerOverwrite() {
     if (!session_.memory().writeCodePatch({&patch, 1})) return;
     // Seeded from the car's own factors, so switching the mode on leaves the engine as it was.
     const GameMemory& memory = session_.memory();
-    fields_.veOTPower1.setValue(static_cast<double>(memory.readFloat(carField(*car, map.Power1Offset))));
-    fields_.veOTPower2.setValue(static_cast<double>(memory.readFloat(carField(*car, map.Power2Offset))));
-    fields_.veOTPower3.setValue(static_cast<double>(memory.readFloat(carField(*car, map.Power3Offset))));
+    fields_.veOTPower1.setValue(static_cast<double>(readShownFloat(memory, carField(*car, map.Power1Offset))));
+    fields_.veOTPower2.setValue(static_cast<double>(readShownFloat(memory, carField(*car, map.Power2Offset))));
+    fields_.veOTPower3.setValue(static_cast<double>(readShownFloat(memory, carField(*car, map.Power3Offset))));
     fillPowerValues();
 }
 

@@ -1,5 +1,7 @@
 #include "editors/field_codec.h"
 
+#include <cmath>
+
 #include <stdexcept>
 #include <string>
 
@@ -37,16 +39,21 @@ Field& bindField(const FieldPage& page, std::string_view name, const FieldCodec&
 
 std::uint8_t lowByte(int value) { return static_cast<std::uint8_t>(static_cast<unsigned>(value) & 0xFFU); }
 
+float readShownFloat(const GameMemory& memory, const GameLocation& location) {
+    const float value = memory.readFloat(location);
+    return std::isfinite(value) ? value : 0.0F;
+}
+
 void readField(const GameMemory& memory, const GameLocation& location, Field& field, const FieldCodec& codec) {
     switch (codec.kind) {
         case CodecKind::Single:
-            field.as<FloatField>()->setValue(static_cast<double>(memory.readFloat(location)) * codec.scale);
+            field.as<FloatField>()->setValue(static_cast<double>(readShownFloat(memory, location)) * codec.scale);
             return;
         case CodecKind::RoundedSingle:
-            field.as<IntField>()->setRoundedValue(static_cast<double>(memory.readFloat(location)) * codec.scale);
+            field.as<IntField>()->setRoundedValue(static_cast<double>(readShownFloat(memory, location)) * codec.scale);
             return;
         case CodecKind::Byte: field.as<IntField>()->setValue(memory.readByte(location)); return;
-        case CodecKind::Rpm: field.as<IntField>()->setValue(rpmFromRadPerSec(memory.readFloat(location))); return;
+        case CodecKind::Rpm: field.as<IntField>()->setValue(rpmFromRadPerSec(readShownFloat(memory, location))); return;
         case CodecKind::Choice:
             field.as<ChoiceField>()->setIndex(codec.choice->indexOf(memory.readByte(location)));
             return;

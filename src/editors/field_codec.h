@@ -48,6 +48,10 @@ FieldKind fieldKindFor(CodecKind kind);
 // programming error in a page table (std::logic_error), caught the first time the page is built.
 Field& bindField(const FieldPage& page, std::string_view name, const FieldCodec& codec);
 
+// A float of the game as a page shows it: a value that is no finite number (NaN, infinite) shows as
+// the failure value 0, like a failed read, rather than as "nan" or "inf" in a field.
+float readShownFloat(const GameMemory& memory, const GameLocation& location);
+
 // One read or write at `location`. A failed read gives the field the game's failure value (0);
 // a failed write is silent.
 void readField(const GameMemory& memory, const GameLocation& location, Field& field, const FieldCodec& codec);

@@ -141,7 +141,7 @@ void OnTrackEditor::readOnTrackValues() {
     readCarValues(views_);
     for (const WheelValue& value : wheels_) {
         value.field->setValue(static_cast<double>(
-            memory.readFloat(wheelField(map, session_.place(), value.wheel, value.offset))));
+            readShownFloat(memory, wheelField(map, session_.place(), value.wheel, value.offset))));
     }
     readTyreColours();
     const float skidmarks = readSkidmarkFactor();
@@ -194,7 +194,7 @@ void OnTrackEditor::writeTyreColours() {
 }
 
 float OnTrackEditor::readSkidmarkFactor() const {
-    return session_.memory().readFloat(absoluteEntry(session_.map().SkidmarkFactorSite));
+    return readShownFloat(session_.memory(), absoluteEntry(session_.map().SkidmarkFactorSite));
 }
 
 void OnTrackEditor::writeSkidmarkFactor(float value) const {

@@ -1,6 +1,7 @@
 #include "graph/graph_sampler.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "graph/chart_csv.h"
@@ -129,6 +130,9 @@ void GraphSampler::takeSample(std::string_view reason) {
         stopwatch_.restart();
         show("Charting started (" + std::string(reason) + ")!");
     } else {
+        // Values at the ends of the float range can differ by more than a float holds: such a sample
+        // is no point of the chart.
+        if (!std::isfinite(speed - lastSpeed_) || !std::isfinite(rpm - lastRpm_)) return;
         speedDelta_ = speed - lastSpeed_;
         rpmDelta_ = rpm - lastRpm_;
         lastSpeed_ = speed;
@@ -158,6 +162,9 @@ void GraphSampler::takeSample(std::string_view reason) {
         return;
     }
     const DynoValues dyno = dynoValues(live_.torque, live_.rpm, y);
+    // Torque and revolutions each finite can still give a power beyond the float range.
+    for (const float value : {dyno.kw, dyno.bhp, dyno.nm, dyno.lbft})
+        if (!std::isfinite(value)) return;
     const bool si = fields_.cSi.checked();
     chart_.addPoint(ChartSeriesId::Series1, {x, si ? dyno.nm : dyno.lbft, chart_colour::Blue, live_.gear});
     chart_.addPoint(ChartSeriesId::Series2, {x, si ? dyno.kw : dyno.bhp, chart_colour::Red, live_.gear});

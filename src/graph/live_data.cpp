@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -44,13 +45,15 @@ public:
 
     bool defines(Entry entry) const { return (map_.*entry).has_value(); }
 
+    // A value that is no finite number reads as 0, like a failed read: it would be charted and shown.
     float readFloat(Entry entry) const {
         float value = 0.0f;
         if (const std::uint8_t* bytes = inBlock(entry, sizeof value)) {
             std::memcpy(&value, bytes, sizeof value);
-            return value;
+        } else {
+            value = memory_.readFloat(field(entry));
         }
-        return memory_.readFloat(field(entry));
+        return std::isfinite(value) ? value : 0.0f;
     }
 
     std::uint8_t readByte(Entry entry) const {
@@ -98,28 +101,30 @@ LiveReading readLiveData(const GameSession& session) {
 }
 
 LiveValues showLiveData(GraphFields& fields, const LiveReading& reading) {
-    fields.veSpeed.setValue(static_cast<double>(reading.speed * kKmhPerMetrePerSecond));
+    // A value too large for its unit shows as the failure value too.
+    const auto shown = [](float value) { return static_cast<double>(std::isfinite(value) ? value : 0.0f); };
+    fields.veSpeed.setValue(shown(reading.speed * kKmhPerMetrePerSecond));
     fields.veTorque.setValue(static_cast<double>(reading.torque));
-    fields.veRPM.setValue(static_cast<double>(reading.engineSpeed * kRpmPerRadianPerSecond));
+    fields.veRPM.setValue(shown(reading.engineSpeed * kRpmPerRadianPerSecond));
     fields.veGraphGearRatio.setValue(static_cast<double>(reading.gearRatio));
 
-    LiveValues shown;
+    LiveValues values;
     if (reading.gearByte) {
-        shown.gear = static_cast<int>(*reading.gearByte) - 1;
-        fields.veGear.setValue(*shown.gear);
+        values.gear = static_cast<int>(*reading.gearByte) - 1;
+        fields.veGear.setValue(*values.gear);
         fields.veGear.setEnabled(true);
     } else {
         fields.veGear.setEnabled(false);
     }
-    shown.speed = static_cast<float>(fields.veSpeed.value());
-    shown.torque = static_cast<float>(fields.veTorque.value());
-    shown.rpm = static_cast<float>(fields.veRPM.value());
-    shown.gearRatio = static_cast<float>(fields.veGraphGearRatio.value());
-    shown.throttlePressed = reading.throttle != 0;
-    shown.raceStarted = reading.raceStart >= 2;
-    shown.brakePressed = reading.brake >= 2;
-    shown.raceFinished = reading.raceFinished == 1;
-    return shown;
+    values.speed = static_cast<float>(fields.veSpeed.value());
+    values.torque = static_cast<float>(fields.veTorque.value());
+    values.rpm = static_cast<float>(fields.veRPM.value());
+    values.gearRatio = static_cast<float>(fields.veGraphGearRatio.value());
+    values.throttlePressed = reading.throttle != 0;
+    values.raceStarted = reading.raceStart >= 2;
+    values.brakePressed = reading.brake >= 2;
+    values.raceFinished = reading.raceFinished == 1;
+    return values;
 }
 
 }  // namespace gw

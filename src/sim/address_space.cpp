@@ -34,9 +34,14 @@ std::optional<std::string> mapFixed(std::uintptr_t begin, std::uintptr_t end) {
 
 }  // namespace
 
+std::vector<AddressRange> mappedRanges(const ImagePlan& plan) {
+    return {{plan.staticBase(), static_cast<GameAddress>(pageUp(plan.staticEnd() + kStaticSlack))},
+            {plan.heapBase(), plan.heapBase() + static_cast<GameAddress>(pageUp(plan.heapSize() + kPageSize))}};
+}
+
 std::optional<std::string> realise(const ImagePlan& plan) {
-    if (auto error = mapFixed(plan.staticBase(), pageUp(plan.staticEnd() + kStaticSlack))) return error;
-    if (auto error = mapFixed(plan.heapBase(), plan.heapBase() + pageUp(plan.heapSize() + kPageSize))) return error;
+    for (const AddressRange& range : mappedRanges(plan))
+        if (auto error = mapFixed(range.begin, range.end)) return error;
     for (const auto& w : plan.writes()) storeBytes(w.address, w.bytes);
     for (const auto& range : plan.readOnlyRanges()) {
         if (mprotect(place(range.begin), range.end - range.begin, PROT_READ) != 0) {

@@ -17,6 +17,8 @@ namespace gw::sim {
 // at their fixed addresses and never over anything already mapped; writes the plan; then protects its
 // read-only ranges. Gives an error text when a mapping cannot be made there.
 std::optional<std::string> realise(const ImagePlan& plan);
+// The ranges `realise` maps for the plan: the static range and the heap.
+std::vector<AddressRange> mappedRanges(const ImagePlan& plan);
 
 // The simulator's own pointer to a game address: once laid out, the game's addresses are its own.
 void* place(GameAddress address);

@@ -35,6 +35,12 @@ Command parseCommand(std::string_view line) {
             command.drive = *mode;
             command.text = "drive " + std::string(argument);
         }
+    } else if (verb == "chaos") {
+        if (const auto choice = parseChaosChoice(argument)) {
+            command.kind = Command::Kind::Chaos;
+            command.chaos = *choice;
+            command.text = "chaos " + chaosChoiceText(*choice);
+        }
     }
     return command;
 }

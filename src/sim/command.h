@@ -1,6 +1,7 @@
 // The commands the stand-in game takes on standard input, one per line.
 #pragma once
 
+#include "sim/chaos_kinds.h"
 #include "sim/drive_model.h"
 #include "sim/player_state.h"
 
@@ -11,10 +12,11 @@
 namespace gw::sim {
 
 struct Command {
-    enum class Kind : std::uint8_t { None, Quit, State, Drive, Invalid };
+    enum class Kind : std::uint8_t { None, Quit, State, Drive, Chaos, Invalid };
     Kind kind = Kind::None;
     PlayerState state = PlayerState::Track;
     DriveMode drive = DriveMode::Idle;
+    ChaosChoice chaos;
     std::string text;  // the command in its plain form ("state idle"); as given when Invalid
 };
 

@@ -56,6 +56,7 @@ void layOutTexts(GameLayout& layout, const GameSetup& setup) {
     const Release& release = setup.release;
     const std::string version = setup.versionText ? utf8ToAnsi(*setup.versionText) : release.probeText;
     layout.plan.putText(release.probeAddress, version.substr(0, kVersionTextMax), kVersionTextMax);
+    layout.versionProbe = release.probeAddress;
     layout.plan.put(*layout.map.ChatShortcutSlot, std::vector<std::uint8_t>(kChatSlotSize, 0));
 }
 

@@ -45,6 +45,8 @@ struct GameLayout {
     MemoryMap map;
     ImagePlan plan{kStaticBase, kHeapBase};
     GameAddress playerCar = 0;
+    // Where the version text lies.
+    GameAddress versionProbe = 0;
 };
 
 // The plate another car in `slot` carries: never the player's.

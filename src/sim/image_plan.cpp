@@ -27,7 +27,10 @@ void ImagePlan::putU16(GameAddress address, std::uint16_t value) {
 
 void ImagePlan::putU32(GameAddress address, std::uint32_t value) { put(address, bytesOfU32(value)); }
 
-void ImagePlan::putFloat(GameAddress address, float value) { put(address, bytesOfFloat(value)); }
+void ImagePlan::putFloat(GameAddress address, float value) {
+    put(address, bytesOfFloat(value));
+    floats_.push_back(address);
+}
 
 void ImagePlan::putText(GameAddress address, std::string_view ansiText, std::size_t fieldSize) {
     std::vector<std::uint8_t> bytes(ansiText.begin(), ansiText.begin() + static_cast<std::ptrdiff_t>(

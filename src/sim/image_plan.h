@@ -46,6 +46,8 @@ public:
 
     const std::vector<PlannedWrite>& writes() const { return writes_; }
     const std::vector<AddressRange>& readOnlyRanges() const { return readOnly_; }
+    // Where putFloat placed a float, in order.
+    const std::vector<GameAddress>& floatPlaces() const { return floats_; }
     GameAddress staticBase() const { return staticBase_; }
     GameAddress heapBase() const { return heapBase_; }
     std::size_t heapSize() const { return heapUsed_; }
@@ -62,6 +64,7 @@ private:
     std::size_t heapUsed_ = 0;
     std::vector<PlannedWrite> writes_;
     std::vector<AddressRange> readOnly_;
+    std::vector<GameAddress> floats_;
 };
 
 std::string hexAddress(GameAddress address);

@@ -1,5 +1,6 @@
 // gearwick-sim: a stand-in for the game process, for tests and for trying Gearwick without the game.
 #include "sim/address_space.h"
+#include "sim/chaos.h"
 #include "sim/command.h"
 #include "sim/game_layout.h"
 #include "sim/game_window.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +25,7 @@
 
 namespace {
 
+using gw::sim::Chaos;
 using gw::sim::Command;
 using gw::sim::StandInGame;
 using Clock = StandInGame::Clock;
@@ -56,7 +59,7 @@ void complain(const std::string& message) { std::fprintf(stderr, "gearwick-sim: 
 // Runs the commands on standard input; false once `quit` arrives.
 class CommandReader {
 public:
-    explicit CommandReader(StandInGame& game) : game_(game) {}
+    CommandReader(StandInGame& game, Chaos& chaos) : game_(game), chaos_(chaos) {}
 
     // Reads what is available; false when standard input has ended (the game keeps running).
     bool readAvailable() {
@@ -87,17 +90,25 @@ private:
             case Command::Kind::Quit: quit_ = true; return;
             case Command::Kind::State: game_.setState(command.state); break;
             case Command::Kind::Drive: game_.setDrive(command.drive, Clock::now()); break;
+            case Command::Kind::Chaos:
+                if (const auto error = chaos_.prepare()) {
+                    complain(*error);
+                    return;
+                }
+                chaos_.choose(command.chaos, Clock::now());
+                break;
         }
         say("ok " + command.text);
     }
 
     StandInGame& game_;
+    Chaos& chaos_;
     std::string pending_;
     bool quit_ = false;
 };
 
-int run(StandInGame& game, gw::sim::GameWindow* window) {
-    CommandReader commands(game);
+int run(StandInGame& game, Chaos& chaos, gw::sim::GameWindow* window) {
+    CommandReader commands(game, chaos);
     bool stdinOpen = true;
     bool closed = false;
     auto nextTick = Clock::now();
@@ -129,6 +140,7 @@ int run(StandInGame& game, gw::sim::GameWindow* window) {
         const auto now = Clock::now();
         if (now >= nextTick) {
             game.tick(now);
+            chaos.tick(now);
             nextTick = now + kTickInterval;
         }
         if (window != nullptr && now >= nextStatus) {
@@ -178,8 +190,18 @@ int main(int argc, char** argv) {
         }
     }
 
+    const std::uint64_t seed = options.seed.value_or(static_cast<std::uint64_t>(
+        std::chrono::system_clock::now().time_since_epoch().count()));
+    Chaos chaos(layout, seed);
+    if (!options.chaos.off()) {
+        if (const auto error = chaos.prepare()) {
+            complain(*error);
+            return 1;
+        }
+    }
     StandInGame game(std::move(layout));
     game.setDrive(options.drive, Clock::now());
+    if (!options.chaos.off()) chaos.choose(options.chaos, Clock::now());
     say("ready " + std::to_string(getpid()));
-    return run(game, window.get());
+    return run(game, chaos, window.get());
 }

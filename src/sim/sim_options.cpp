@@ -31,16 +31,25 @@ const char* const kUsage =
     "                        a circle, unless its position stores are patched out (\"Freeze car!\")\n"
     "  --window              open a game window (X11) that sends the Ctrl+F12 chat shortcut and shows\n"
     "                        the last chat lines and the car's position\n"
+    "  --chaos KIND[,KIND...] a hostile game: unmapped, readonly or loop (the pointers the program\n"
+    "                        follows lead into unmapped memory, read-only pages or themselves), garbage\n"
+    "                        (a car list of random values), unterminated (status texts without an end,\n"
+    "                        up to a page end), version (the version text changes), nan (floats become\n"
+    "                        NaN, infinite or denormal), exit (the process ends at a random moment soon);\n"
+    "                        all switches between random mixes of them every few hundred milliseconds\n"
+    "  --seed N              the seed of the chaos, to replay a run (default: from the clock; the seed\n"
+    "                        is printed on standard error when chaos starts)\n"
     "\n"
     "Prints \"ready <pid>\" once its memory is laid out. Commands on standard input, one per line:\n"
-    "  state track|garage|idle, drive idle|dyno|accelerate, quit\n"
+    "  state track|garage|idle, drive idle|dyno|accelerate, chaos KIND[,KIND...]|all|off, quit\n"
     "Each accepted command is answered with \"ok <command>\". The end of standard input is not a command.\n"
     "On Ctrl+F12 in its window it prints \"chat <text>\" with the chat shortcut's text.\n";
 
 namespace {
 
-constexpr std::string_view kValueOptions[] = {"--release", "--map", "--version-text", "--state", "--slot", "--name",
-                                              "--plate",   "--car",          "--code",  "--track", "--drive"};
+constexpr std::string_view kValueOptions[] = {"--release", "--map",   "--version-text", "--state", "--slot",
+                                              "--name",    "--plate", "--car",          "--code",  "--track",
+                                              "--drive",   "--chaos", "--seed"};
 
 bool takesValue(std::string_view name) {
     for (const auto option : kValueOptions)
@@ -103,6 +112,17 @@ std::string applyOption(SimOptions& o, const std::string& name, const std::strin
         const auto mode = driveModeFromName(value);
         if (!mode) return "unknown drive mode '" + value + "' (use idle, dyno or accelerate)";
         o.drive = *mode;
+    } else if (name == "--chaos") {
+        const auto choice = parseChaosChoice(value);
+        if (!choice || choice->off())
+            return "unknown chaos '" + value + "' (use all or a list of unmapped, readonly, loop, garbage, "
+                   "unterminated, version, nan, exit)";
+        o.chaos = *choice;
+    } else if (name == "--seed") {
+        std::uint64_t seed = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seed);
+        if (error != std::errc() || end != value.data() + value.size()) return "seed must be a number, not '" + value + "'";
+        o.seed = seed;
     } else {
         return "unknown option '" + name + "'";
     }

@@ -1,9 +1,11 @@
 // The command line of gearwick-sim.
 #pragma once
 
+#include "sim/chaos_kinds.h"
 #include "sim/drive_model.h"
 #include "sim/game_layout.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,9 @@ namespace gw::sim {
 struct SimOptions {
     GameSetup game;
     DriveMode drive = DriveMode::Idle;
+    ChaosChoice chaos;
+    // Makes the chaos repeatable; none means one from the clock.
+    std::optional<std::uint64_t> seed;
     bool window = false;
     bool help = false;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support/game_image.h"
 #include "fields/rpm.h"
 #include "platform/fake/recording_prompter.h"
@@ -140,6 +142,28 @@ TEST_P(DemoReleases, WheelsAtTheReleaseAddresses) {
 
 INSTANTIATE_TEST_SUITE_P(Releases, DemoReleases,
                          ::testing::Values(builtInRelease("6R"), builtInRelease("6V"), builtInRelease("7A"), builtInRelease("7D")));
+
+// A game value that is no finite number shows as the failure value 0, never as "nan" or "inf".
+TEST(DemoEditors, ValuesThatAreNoNumbersShowAsTheFailureValue) {
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()}) {
+        DemoFixture f(builtInRelease("7D"));
+        MemoryImage& image = f.session.image;
+        const DemoCarEntries& xfg = f.demo(DemoCar::XFG);
+        for (const MapEntry* entry : {&xfg.FuelTankAddress, &xfg.RedlineAddress, &xfg.FrontTyresWidthAddress,
+                                      &xfg.FrontTyresHeightAddress, &xfg.FrontCamberAddress})
+            image.pokeFloat(**entry, bad);
+        f.engine.tabDemoCarsShow();
+        f.wheels.tabDemoWheelsShow();
+        const DemoEngineCar& engine = f.engineFields.car(0);
+        const DemoWheelCar& wheels = f.wheelFields.car(0);
+        EXPECT_EQ(engine.veFuelTank->value(), 0.0) << bad;
+        EXPECT_EQ(engine.seRedline->value(), 0) << bad;
+        EXPECT_EQ(wheels.veFrontTyresWidth->value(), 0.0) << bad;
+        EXPECT_EQ(wheels.veFrontTyresHeight->value(), 0.0) << bad;
+        EXPECT_EQ(wheels.veFrontCamber->value(), 0.0) << bad;
+    }
+}
 
 TEST(DemoEngineEditor, ByteCodesAndTheirGaps) {
     DemoFixture f(builtInRelease("7B"));

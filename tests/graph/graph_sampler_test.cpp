@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "graph/dyno_units.h"
@@ -57,6 +58,56 @@ TEST(LiveData, ACarWithAnUnreadableHoleStillGivesTheReadableValues) {
     const LiveReading none = readLiveData(session);
     EXPECT_EQ(none.speed, 0.0f);
     EXPECT_EQ(none.gearByte, std::optional<std::uint8_t>(0));
+}
+
+TEST(LiveData, ValuesThatAreNoNumbersShowAndChartAsTheFailureValue) {
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()}) {
+        GraphFixture f;
+        f.fields.cGraphStartSpeed.setChecked(true);
+        f.poke(f.session.map().SpeedOffset, bad);
+        f.poke(f.session.map().EngineSpeedOffset, bad);
+        f.poke(f.session.map().GearRatioOffset, bad);
+        f.setTorque(bad);
+        f.tick();
+        EXPECT_EQ(f.fields.veSpeed.value(), 0.0) << bad;
+        EXPECT_EQ(f.fields.veRPM.value(), 0.0) << bad;
+        EXPECT_EQ(f.fields.veTorque.value(), 0.0) << bad;
+        EXPECT_EQ(f.fields.veGraphGearRatio.value(), 0.0) << bad;
+        EXPECT_EQ(f.graph->sampler().maximumSpeed(), 0.0f) << bad;
+        EXPECT_EQ(f.graph->sampler().speedDelta(), 0.0f) << bad;
+        EXPECT_EQ(f.graph->sampler().rpmDelta(), 0.0f) << bad;
+    }
+}
+
+// Finite values at the end of the float range whose power or change is beyond it: no point, no peak.
+TEST(GraphSampler, ASampleWhosePowerOrChangeOverflowsIsSkipped) {
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    GraphFixture f(builtInRelease("7D"), 7000);
+    f.graph->startUp();
+    f.fields.cGraphStartSpeed.setChecked(true);
+    f.setRpm(5000.0f);
+    f.setTorque(kHuge);
+    f.setThrottle(1);
+    f.tick();
+    const ChartModel& chart = f.graph->chart();
+    EXPECT_TRUE(chart.series1().empty());
+    EXPECT_EQ(f.fields.veMaxHP.value(), 0.0);
+    EXPECT_EQ(f.fields.veMaxTq.value(), 0.0);
+
+    f.setTorque(200.0f);
+    f.poke(f.session.map().SpeedOffset, kHuge / 4.0f);
+    f.tick();
+    ASSERT_EQ(chart.series1().size(), 1u);
+    f.poke(f.session.map().SpeedOffset, -kHuge / 4.0f);
+    f.tick();
+    EXPECT_EQ(chart.series1().size(), 1u);
+    EXPECT_TRUE(std::isfinite(f.graph->sampler().speedDelta()));
+    EXPECT_TRUE(std::isfinite(f.graph->sampler().maximumSpeed()));
+    // Beyond the range once shown in km/h: the failure value.
+    f.poke(f.session.map().SpeedOffset, kHuge);
+    f.tick();
+    EXPECT_EQ(f.fields.veSpeed.value(), 0.0);
 }
 
 TEST(GraphSampler, NoStartConditionAddsNoPointButStopsStillFire) {

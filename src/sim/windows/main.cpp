@@ -143,6 +143,7 @@ bool handle(StandInGame& game, const std::string& line) {
         case Command::Kind::Quit: return false;
         case Command::Kind::State: game.setState(command.state); break;
         case Command::Kind::Drive: game.setDrive(command.drive, Clock::now()); break;
+        case Command::Kind::Chaos: complain("chaos is only in the Linux simulator"); return true;
     }
     say("ok " + command.text);
     return true;
@@ -194,6 +195,10 @@ int main() {
     if (options.help) {
         std::fputs(gw::sim::kUsage, stdout);
         return 0;
+    }
+    if (!options.chaos.off()) {
+        complain("chaos is only in the Linux simulator");
+        return 2;
     }
 
     gw::sim::GameLayout layout = gw::sim::layOutGame(options.game);
