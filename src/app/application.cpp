@@ -43,11 +43,11 @@ struct ActionNote {
 constexpr std::string_view kOnTrackOrGarage = "you must be on track or in the garage.";
 constexpr std::string_view kVersionUnknownReason = "the LFS version is unknown.";
 
-constexpr NoteSubject kCarTypes{"Car types", "the car types"};
-constexpr NoteSubject kEngine{"Engine", "the engine"};
-constexpr NoteSubject kOnTrack{"On-track values", "the on-track values"};
-constexpr NoteSubject kDemoEngines{"Demo car engines", "the demo car engines"};
-constexpr NoteSubject kDemoWheels{"Demo car wheels", "the demo car wheels"};
+constexpr NoteSubject kCarTypes = kCarTypesSubject;
+constexpr NoteSubject kEngine = kEngineSubject;
+constexpr NoteSubject kOnTrack = kOnTrackSubject;
+constexpr NoteSubject kDemoEngines = kDemoEnginesSubject;
+constexpr NoteSubject kDemoWheels = kDemoWheelsSubject;
 constexpr NoteSubject kChart{"Chart", "the chart"};
 
 constexpr std::array<ActionNote, 21> kActionNotes = {{
@@ -262,21 +262,21 @@ void Application::vtecTick() {
 
 namespace {
 
-const NoteSubject& pageSubject(PageId page) {
+EditorPage editorPageOf(PageId page) {
     switch (page) {
-        case PageId::CarType: return kCarTypes;
-        case PageId::Engine: return kEngine;
-        case PageId::OnTrack: return kOnTrack;
-        case PageId::DemoCars: return kDemoEngines;
-        case PageId::DemoWheels: return kDemoWheels;
+        case PageId::CarType: return EditorPage::CarTypes;
+        case PageId::Engine: return EditorPage::Engine;
+        case PageId::OnTrack: return EditorPage::OnTrack;
+        case PageId::DemoCars: return EditorPage::DemoEngines;
+        case PageId::DemoWheels: return EditorPage::DemoWheels;
     }
-    return kCarTypes;
+    return EditorPage::CarTypes;
 }
 
 }  // namespace
 
 void Application::postFailedReads(PageId page, const ReadWatch& reads) {
-    const StatusNote note = readNote(pageSubject(page), reads.counts());
+    const StatusNote note = readNote(noteSubjectOf(editorPageOf(page)), reads.counts());
     if (!note.text.empty()) post(note);
 }
 

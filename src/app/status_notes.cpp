@@ -75,6 +75,17 @@ StatusNote writtenNote(const NoteSubject& subject, WriteCounts counts) {
     return {std::string(subject.title) + " written to LFS."};
 }
 
+const NoteSubject& noteSubjectOf(EditorPage page) {
+    switch (page) {
+        case EditorPage::CarTypes: return kCarTypesSubject;
+        case EditorPage::Engine: return kEngineSubject;
+        case EditorPage::OnTrack: return kOnTrackSubject;
+        case EditorPage::DemoEngines: return kDemoEnginesSubject;
+        case EditorPage::DemoWheels: return kDemoWheelsSubject;
+    }
+    return kCarTypesSubject;
+}
+
 StatusNote readNote(const NoteSubject& subject, ReadCounts counts) {
     if (counts.failed == 0) return {};
     if (counts.failed == counts.asked) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "editors/editor_pages.h"
 #include "game/game_memory.h"
 #include "hotkeys/game_messenger.h"
 #include "platform/clock.h"
@@ -110,6 +111,14 @@ struct NoteSubject {
     std::string_view title;  // starts a sentence: "Engine"
     std::string_view whole;  // inside one: "the engine"
 };
+
+// The editor pages, as the window's notes and the CLI's messages name them.
+inline constexpr NoteSubject kCarTypesSubject{"Car types", "the car types"};
+inline constexpr NoteSubject kEngineSubject{"Engine", "the engine"};
+inline constexpr NoteSubject kOnTrackSubject{"On-track values", "the on-track values"};
+inline constexpr NoteSubject kDemoEnginesSubject{"Demo car engines", "the demo car engines"};
+inline constexpr NoteSubject kDemoWheelsSubject{"Demo car wheels", "the demo car wheels"};
+const NoteSubject& noteSubjectOf(EditorPage page);
 
 // "Engine written to LFS."; "Could not write the engine to LFS." when none of the writes happened;
 // "Could not write 3 of 14 values of the engine to LFS." when some did not.

@@ -10,18 +10,6 @@
 namespace gw::cli {
 namespace {
 
-// The page as the window's notes name it.
-NoteSubject subjectOf(EditorPage page) {
-    switch (page) {
-        case EditorPage::CarTypes: return {"Car types", "the car types"};
-        case EditorPage::Engine: return {"Engine", "the engine"};
-        case EditorPage::OnTrack: return {"On-track values", "the on-track values"};
-        case EditorPage::DemoEngines: return {"Demo car engines", "the demo car engines"};
-        case EditorPage::DemoWheels: return {"Demo car wheels", "the demo car wheels"};
-    }
-    return {"Page", "the page"};
-}
-
 int runWrite(CommandContext& context) {
     if (context.args.size() != 2) {
         context.err << "gearwick-cli: write takes PAGE and FILE\n";
@@ -57,7 +45,7 @@ int runWrite(CommandContext& context) {
             application.pages().write(page);
             const WriteCounts counts = watch.counts();
             if (counts.failed > 0) {
-                context.err << writtenNote(subjectOf(page), counts).text << '\n';
+                context.err << writtenNote(noteSubjectOf(page), counts).text << '\n';
                 everyPage = false;
             }
         }
