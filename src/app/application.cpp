@@ -323,10 +323,12 @@ void Application::saveSection(ValueFileType type, const SectionLayout& layout) {
 
 void Application::run(UiAction action) {
     const ActionNote* note = actionNote(action);
-    if (note != nullptr && note->on == NoteOn::Write && app_.running() &&
+    if (note != nullptr && (note->on == NoteOn::Write || note->on == NoteOn::Read) && app_.running() &&
         app_.gameState() == GameState::MemoryClosed) {
-        // Every write would fail, and a page's own check would blame the player's place instead.
-        post(notWrittenNote(note->subject, kMemoryClosedText));
+        // Every access would fail, and a page's own check would blame the player's place instead; a Read
+        // would only put zeros in the page.
+        post(note->on == NoteOn::Write ? notWrittenNote(note->subject, kMemoryClosedText)
+                                       : notReadNote(note->subject, kMemoryClosedText));
         return;
     }
     if (action == UiAction::UndoLastWrite) {

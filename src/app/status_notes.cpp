@@ -100,6 +100,10 @@ StatusNote notWrittenNote(const NoteSubject& subject, std::string_view reason) {
     return {std::string(subject.title) + " not written: " + std::string(reason), NoteKind::Failed};
 }
 
+StatusNote notReadNote(const NoteSubject& subject, std::string_view reason) {
+    return {std::string(subject.title) + " not read: " + std::string(reason), NoteKind::Failed};
+}
+
 StatusNote savedNote(const NoteSubject& subject, const std::filesystem::path& file) {
     return {std::string(subject.title) + " saved to " + displayPath(file.filename()) + "."};
 }

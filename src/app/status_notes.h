@@ -129,6 +129,8 @@ StatusNote writtenNote(const NoteSubject& subject, WriteCounts counts);
 StatusNote readNote(const NoteSubject& subject, ReadCounts counts);
 // "Engine not written: you must be on track or in the garage."
 StatusNote notWrittenNote(const NoteSubject& subject, std::string_view reason);
+// "Engine not read: LFS found, but its memory cannot be opened."
+StatusNote notReadNote(const NoteSubject& subject, std::string_view reason);
 // "Engine saved to race.gw7Deng."
 StatusNote savedNote(const NoteSubject& subject, const std::filesystem::path& file);
 // "Car types saved to the quick save slot."

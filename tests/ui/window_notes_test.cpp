@@ -77,6 +77,10 @@ TEST_F(WindowNotesTest, AGameWhoseMemoryCannotBeOpenedIsFoundWithAYellowLampAndT
     // No button pretends to reach the game, and none blames the player's place for it.
     model->run(UiAction::WriteOnTrack);
     EXPECT_EQ(note(), "On-track values not written: LFS found, but its memory cannot be opened.");
+    model->fields().carTypes.seIdle[0].setValue(900);
+    model->run(UiAction::ReadCarTypes);
+    EXPECT_EQ(note(), "Car types not read: LFS found, but its memory cannot be opened.");
+    EXPECT_EQ(model->fields().carTypes.seIdle[0].value(), 900) << "the page keeps its values";
     EXPECT_TRUE(prompter.messages().empty());
     EXPECT_TRUE(processes->process(kGamePid)->memory->writes().empty());
 }
