@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstdint>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -77,6 +79,42 @@ TEST(SimChaos, EveryKindBendsTheGameAndOffPutsItBack) {
 }
 
 // The player's car behind a read-only page: the write fails, and the CLI says so instead of exiting 0.
+// The simulator's memory as another process reads it.
+class SimPeek {
+public:
+    explicit SimPeek(const SimProcess& sim)
+        : fd_(::open(("/proc/" + sim.pidText() + "/mem").c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~SimPeek() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SimPeek(const SimPeek&) = delete;
+    SimPeek& operator=(const SimPeek&) = delete;
+    bool readable(GameAddress address) const {
+        std::uint32_t value = 0;
+        return ::pread(fd_, &value, sizeof value, address) == sizeof value;
+    }
+    std::uint32_t u32At(GameAddress address) const {
+        std::uint32_t value = 0;
+        return ::pread(fd_, &value, sizeof value, address) == sizeof value ? value : 0U;
+    }
+
+private:
+    int fd_;
+};
+
+// Stops the simulator (SIGSTOP) at a moment its memory is as `wanted` says, trying for about eight
+// seconds (the chaos changes every few hundred milliseconds). The caller sends SIGCONT when done.
+bool stopWhen(const SimProcess& sim, const std::function<bool(const SimPeek&)>& wanted) {
+    const SimPeek game(sim);
+    for (int i = 0; i < 400; ++i) {
+        ::kill(sim.pid(), SIGSTOP);
+        if (wanted(game)) return true;
+        ::kill(sim.pid(), SIGCONT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 TEST(SimChaos, AWriteTheGameRefusesMakesTheCliFail) {
     const TempFolder folder;
     SimProcess sim({"--release", "7D", "--state", "track", "--slot", "3", "--seed", "21"});
@@ -91,33 +129,41 @@ TEST(SimChaos, AWriteTheGameRefusesMakesTheCliFail) {
     std::ofstream(engine, std::ios::binary) << values;
 
     const MemoryMap map = memoryMapFor(builtInRelease("7D"));
-    const int memory = ::open(("/proc/" + sim.pidText() + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(memory, 0);
-    const auto u32At = [memory](GameAddress address) {
-        std::uint32_t value = 0;
-        return ::pread(memory, &value, sizeof value, address) == sizeof value ? value : 0U;
-    };
     ASSERT_TRUE(sim.send("chaos readonly"));
     ASSERT_EQ(sim.readLine(), "ok chaos readonly");
-    // Held still (the chaos changes every few hundred milliseconds) once the player's slot leads there.
-    bool readOnly = false;
-    for (int i = 0; i < 400 && !readOnly; ++i) {
-        ::kill(sim.pid(), SIGSTOP);
-        const GameAddress list = u32At(*map.CarListPointer);
-        const GameAddress car = u32At(list + *map.CarListStart + 12);
-        readOnly = list >= kHeapBase && car >= kReadOnlyArea && car < kReadOnlyArea + 0x80000;
-        if (!readOnly) {
-            ::kill(sim.pid(), SIGCONT);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    ::close(memory);
+    const bool readOnly = stopWhen(sim, [&](const SimPeek& game) {
+        const GameAddress list = game.u32At(*map.CarListPointer);
+        const GameAddress car = game.u32At(list + *map.CarListStart + 12);
+        return list >= kHeapBase && car >= kReadOnlyArea && car < kReadOnlyArea + 0x80000;
+    });
     ASSERT_TRUE(readOnly) << "the chaos never led the player's slot into a read-only page";
     const ProgramResult write = runProgram(GW_CLI_PATH, {"--pid", sim.pidText(), "write", "engine", engine});
     ::kill(sim.pid(), SIGCONT);
     EXPECT_EQ(write.exitCode, 1);
     EXPECT_TRUE(write.err.starts_with("Could not write ")) << write.err;
     EXPECT_NE(write.err.find("the engine to LFS.\n"), std::string::npos) << write.err;
+}
+
+TEST(SimChaos, AReadThatFindsNoCarSavesNothing) {
+    const TempFolder folder;
+    SimProcess sim({"--release", "7D", "--state", "track", "--slot", "3", "--seed", "21"});
+    ASSERT_TRUE(sim.ready());
+    const MemoryMap map = memoryMapFor(builtInRelease("7D"));
+    ASSERT_TRUE(sim.send("chaos unmapped"));
+    ASSERT_EQ(sim.readLine(), "ok chaos unmapped");
+    // The player's car, and the first slot's the program falls back on without it, lead nowhere.
+    const bool noCar = stopWhen(sim, [&](const SimPeek& game) {
+        const GameAddress list = game.u32At(*map.CarListPointer);
+        return list >= kHeapBase && !game.readable(game.u32At(list + *map.CarListStart)) &&
+               !game.readable(game.u32At(list + *map.CarListStart + 12));
+    });
+    ASSERT_TRUE(noCar) << "the chaos never led both slots into unmapped memory";
+    const std::string file = (folder / "engine.gw").string();
+    const ProgramResult read = runProgram(GW_CLI_PATH, {"--pid", sim.pidText(), "read", "engine", "-o", file});
+    ::kill(sim.pid(), SIGCONT);
+    EXPECT_EQ(read.exitCode, 1);
+    EXPECT_NE(read.err.find("values from LFS; nothing was saved."), std::string::npos) << read.err;
+    EXPECT_FALSE(std::filesystem::exists(file)) << "a file of zeros would wipe the engine when written back";
 }
 
 TEST(SimChaos, ExitEndsTheSimulatorSoonWithoutASignal) {
