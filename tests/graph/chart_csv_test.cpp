@@ -4,8 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "files/temp_folder.h"
 #include "graph/chart_csv.h"
 #include "graph_fixture.h"
 
@@ -52,12 +52,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    static std::string read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string read(const fs::path& path) { return test::readText(path); }
 
     fs::path folder_;
 };

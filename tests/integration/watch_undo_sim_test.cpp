@@ -18,8 +18,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,13 +51,6 @@ private:
     MemoryMap map_;
 };
 
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class JournalWithSim : public ::testing::Test {
 protected:
     void SetUp() override { setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1); }
@@ -74,7 +65,7 @@ protected:
     fs::path carTypeFile(const SimProcess& sim, const std::string& weight = "1.5") {
         const fs::path file = folder / "types.gw7Dct";
         EXPECT_EQ(cli(sim, {"read", "cartypes", "-o", file.string()}).exitCode, 0);
-        writeText(file, test::withIniValue(fileText(file), "veWeight0", weight));
+        writeText(file, test::withIniValue(test::readText(file), "veWeight0", weight));
         return file;
     }
 
@@ -196,7 +187,7 @@ TEST_F(JournalWithSim, TheWatchWritesTheOnTrackPageOnlyOnceThePlayerIsOnTrackAnd
     const fs::path onTrack = folder / "track.gw7Dot";
     ASSERT_EQ(cli(sim, {"read", "ontrack", "-o", onTrack.string()}).exitCode, 0);
     const fs::path all = folder / "setup.gw7Dall";
-    writeText(all, fileText(carTypeFile(sim, "2.5")) + test::withIniValue(fileText(onTrack), "veFuelLeft", "0.25"));
+    writeText(all, test::readText(carTypeFile(sim, "2.5")) + test::withIniValue(test::readText(onTrack), "veFuelLeft", "0.25"));
     sim.send("state garage");
     const SimMemory game(sim, builtInRelease("7D"));
     const Bytes table = game.carTypeTable();

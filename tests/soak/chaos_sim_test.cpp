@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "files/temp_folder.h"
 #include "game/memory_map.h"
 #include "game/release.h"
+#include "sim/chaos.h"
 #include "support/child_process.h"
 #include "support/sim_process.h"
 
@@ -29,16 +29,10 @@ using gw::testing::ProgramResult;
 using gw::testing::runProgram;
 using gw::testing::SimProcess;
 
-// Where the simulator's heap and its chaos's read-only copies lie.
-constexpr GameAddress kHeapBase = 0x10000000;
-constexpr GameAddress kReadOnlyArea = 0x0C000000;
-
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using gw::sim::kChaosReadOnlyArea;
+using gw::sim::kChaosReadOnlySize;
+using gw::sim::kHeapBase;
+using gw::test::readText;
 
 TEST(SimChaos, EveryKindBendsTheGameAndOffPutsItBack) {
     const TempFolder folder;
@@ -64,7 +58,7 @@ TEST(SimChaos, EveryKindBendsTheGameAndOffPutsItBack) {
         EXPECT_GE(status.exitCode, 0) << "the CLI died";
         // Read-only copies read as the real thing; only a write tells them apart (below).
         if (kind != "readonly") {
-            EXPECT_TRUE(status.out != saneStatus.out || read.exitCode != 0 || fileText(bent) != fileText(sane))
+            EXPECT_TRUE(status.out != saneStatus.out || read.exitCode != 0 || readText(bent) != readText(sane))
                 << "the chaos changed nothing the CLI sees";
         }
 
@@ -72,7 +66,7 @@ TEST(SimChaos, EveryKindBendsTheGameAndOffPutsItBack) {
         ASSERT_EQ(sim.readLine(), "ok chaos off");
         const std::string after = (folder / (kind + "-after.gw")).string();
         ASSERT_EQ(cli({"read", "all", "-o", after}).exitCode, 0);
-        EXPECT_EQ(fileText(after), fileText(sane));
+        EXPECT_EQ(readText(after), readText(sane));
         EXPECT_EQ(cli({"status"}).out, saneStatus.out);
     }
     EXPECT_EQ(sim.quit(), 0);
@@ -122,7 +116,7 @@ TEST(SimChaos, AWriteTheGameRefusesMakesTheCliFail) {
     const std::string engine = (folder / "engine.gw").string();
     ASSERT_EQ(runProgram(GW_CLI_PATH, {"--pid", sim.pidText(), "read", "engine", "-o", engine}).exitCode, 0);
     // A value the game does not hold yet, so the page has something to write.
-    std::string values = fileText(engine);
+    std::string values = readText(engine);
     const auto at = values.find("seCylinders=4");
     ASSERT_NE(at, std::string::npos);
     values.replace(at, 13, "seCylinders=3");
@@ -134,7 +128,7 @@ TEST(SimChaos, AWriteTheGameRefusesMakesTheCliFail) {
     const bool readOnly = stopWhen(sim, [&](const SimPeek& game) {
         const GameAddress list = game.u32At(*map.CarListPointer);
         const GameAddress car = game.u32At(list + *map.CarListStart + 12);
-        return list >= kHeapBase && car >= kReadOnlyArea && car < kReadOnlyArea + 0x80000;
+        return list >= kHeapBase && car >= kChaosReadOnlyArea && car < kChaosReadOnlyArea + kChaosReadOnlySize;
     });
     ASSERT_TRUE(readOnly) << "the chaos never led the player's slot into a read-only page";
     const ProgramResult write = runProgram(GW_CLI_PATH, {"--pid", sim.pidText(), "write", "engine", engine});

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "files/temp_folder.h"
 #include "ui/main_window.h"
 #include "ui/ui_test_support.h"
 #include "ui/window_settings.h"
@@ -17,13 +17,6 @@ namespace gw::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class WindowSettingsTest : public ::testing::Test {
 protected:
