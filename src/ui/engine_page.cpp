@@ -32,7 +32,9 @@ constexpr ButtonEntry kResetButton = {"sbReset", "Reset graph", "", UiAction::Re
 constexpr ButtonEntry kHowToDynoButton = {"sbDyno", "How to Dyno", "", UiAction::HowToDyno};
 constexpr ButtonEntry kLoadRunButton = {"sbLoadRun", "Load run...", "Load a run saved as CSV to compare with",
                                         UiAction::LoadRun};
-constexpr ButtonEntry kClearRunsButton = {"sbClearRuns", "Clear runs", "Forget every kept run", UiAction::ClearRuns};
+constexpr ButtonEntry kClearRunsButton = {"sbClearRuns", "Clear runs",
+                                           "Forget every kept run (asked first when some were never saved)",
+                                           UiAction::ClearRuns};
 
 QGridLayout* denseGrid(QWidget* box) {
     auto* grid = new QGridLayout(box);
