@@ -99,17 +99,19 @@ const CommandRegistration registration{{
     "slickmod, ignition, layout-objects, abs, tc (kept on every tick, as in the window), power-overwrite.\n"
     "Prints one line for each thing it does, with the time, the game's pid and release. Each thing it\n"
     "writes is an entry of the undo journal (see gearwick-cli undo).\n"
-    "With --pid it waits for that one process only, so it does not follow a restarted game.\n"
+    "With --pid it waits for that one process only, so it does not follow a restarted game; a PID that\n"
+    "does not exist or is not lfs.exe ends it at once with exit code 3.\n"
     "--launch -- COMMAND [ARG ...] also starts the game with COMMAND first, as gearwick-cli launch does\n"
     "(no shell; its output goes to game.log in the data folder), and says when the command ends before\n"
     "the game shows up. Until that command ends it applies to the game it started only, not to another\n"
     "one left running; after that, to any game that starts.\n"
     "\n"
-    "Exit codes: 0 stopped by a signal, 2 wrong command line.",
+    "Exit codes: 0 stopped by a signal, 2 wrong command line, 3 --pid names no game.",
     runWatch,
     /*showsInGameMessages=*/false,
     /*startsGame=*/false,
     /*oneJournalEntry=*/false,
+    /*waitsForGame=*/true,
 }};
 
 }  // namespace
