@@ -192,6 +192,7 @@ void SetupApplier::applyFile(const std::filesystem::path& file) {
         const WriteCounts counts = memory.writeCounts() - before;
         done_.insert(done);
         if (counts.asked > 0 && counts.failed == 0) {
+            application_.unwritten().clear(page.page);
             say("wrote the " + what + " of " + quotedPath(file) + ".");
         } else if (counts.asked == 0) {
             say("wrote nothing of the " + what + " of " + quotedPath(file) + ".", true);
