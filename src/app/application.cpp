@@ -40,6 +40,9 @@ struct ActionNote {
     std::string_view nothingWritten = {};
 };
 
+constexpr std::string_view kCarTypeDefaults07Note =
+    "Factory values loaded. Gearwick has none for weight, resistance and inertia of LFS 0.7: they kept "
+    "their values.";
 constexpr std::string_view kOnTrackOrGarage = "you must be on track or in the garage.";
 constexpr std::string_view kVersionUnknownReason = "the LFS version is unknown.";
 
@@ -501,6 +504,8 @@ void Application::perform(UiAction action) {
             break;
         case UiAction::LoadCarTypeDefaults:
             pages_.carTypes.sbLoadDefaultClick();
+            // The 0.7 table has no weight, resistance or inertia: those fields keep what they hold.
+            if (!app_.family06()) post({std::string(kCarTypeDefaults07Note), NoteKind::Done});
             break;
         case UiAction::LoadCarTypesFromFile:
             loadSection(ValueFileType::CarType, carTypeSection(fields_.carTypes));

@@ -77,6 +77,9 @@ public:
     // given.
     std::vector<SectionLayout> sections(const std::vector<EditorPage>& pages);
     SectionLayout section(EditorPage page);
+    // The window keeps its boxes applied by every tick (the default). The command line clears it: its
+    // ticks only look, and write only what a command switched on (PatchToggles::setKeepBoxesApplied).
+    void setKeepBoxesApplied(bool keep) { toggles_.setKeepBoxesApplied(keep); }
     // The prompter that counts what the user was shown, so a caller can tell a refusal from silence.
     WatchedPrompter& prompter() { return prompter_; }
     // The pages holding values not yet written to the game.

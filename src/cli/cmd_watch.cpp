@@ -170,7 +170,8 @@ const CommandRegistration registration{{
     "slickmod, ignition, layout-objects, abs, tc (kept on every tick, as in the window), power-overwrite.\n"
     "Prints one line for each thing it does, with the time, the game's pid and release. Each thing it\n"
     "writes is an entry of the undo journal (see gearwick-cli undo).\n"
-    "With --pid it waits for that one process only, so it does not follow a restarted game.\n"
+    "With --pid it waits for that one process only, so it does not follow a restarted game; a PID that\n"
+    "does not exist or is not lfs.exe ends it at once with exit code 3.\n"
     "--log writes the lines to watch.log in $XDG_CACHE_HOME/Gearwick (~/.cache/Gearwick) instead of\n"
     "standard output; past 1 MiB the file becomes watch.log.old and a new one begins. A FILE starting\n"
     "with ~/ is taken in the home folder, for a desktop's autostart entry, which runs no shell.\n"
@@ -179,11 +180,13 @@ const CommandRegistration registration{{
     "the game shows up. Until that command ends it applies to the game it started only, not to another\n"
     "one left running; after that, to any game that starts.\n"
     "\n"
-    "Exit codes: 0 stopped by a signal, 1 the log cannot be written, 2 wrong command line.",
+    "Exit codes: 0 stopped by a signal, 1 the log cannot be written, 2 wrong command line, 3 --pid names\n"
+    "no game.",
     runWatch,
     /*showsInGameMessages=*/false,
     /*startsGame=*/false,
     /*oneJournalEntry=*/false,
+    /*waitsForGame=*/true,
 }};
 
 }  // namespace
