@@ -110,6 +110,15 @@ std::string asSentence(std::string text) {
     return text;
 }
 
+// A page's refusal ("You must be on track.") inside a sentence: "you must be on track".
+std::string asClause(std::string text) {
+    if (!text.empty() && text.front() >= 'A' && text.front() <= 'Z') {
+        text.front() = static_cast<char>(text.front() - 'A' + 'a');
+    }
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
 }  // namespace
 
 Application::Application(std::unique_ptr<ProcessList> processes, Prompter& prompter, Scheduler& scheduler,
@@ -186,7 +195,9 @@ Application::Application(std::unique_ptr<ProcessList> processes, Prompter& promp
     for (const PatchNote& patch : kPatchNotes) noteSwitches(fields_.tweaks.*patch.box, patch.subject);
     noteSwitches(fields_.engine.cOverwritePower, {"Power values overwrite", "the power values overwrite"});
     // The factory values the car types start with are no edit of the user's.
-    for (const EditorPage page : kEditorPages) unwritten_.follow(page, section(page));
+    for (const EditorPage page : kEditorPages) {
+        unwritten_.follow(page, section(page), {&fields_.engine.cEngineFreeze});
+    }
 }
 
 Application::~Application() = default;
@@ -376,10 +387,7 @@ void Application::writeAll() {
         for (const EditorPage page : held) {
             const std::string whole(noteSubjectOf(page).whole);
             if (const auto reason = pages_.unavailableReason(page)) {
-                std::string why(*reason);
-                if (!why.empty() && why.front() >= 'A' && why.front() <= 'Z') why.front() = static_cast<char>(why.front() - 'A' + 'a');
-                if (!why.empty() && why.back() == '.') why.pop_back();
-                left.push_back(whole + " (" + why + ")");
+                left.push_back(whole + " (" + asClause(std::string(*reason)) + ")");
                 continue;
             }
             const WriteWatch watch(app_.memory());

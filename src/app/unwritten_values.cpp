@@ -12,13 +12,12 @@ void collect(const FieldGroup& group, std::vector<Field*>& out) {
 
 }  // namespace
 
-void UnwrittenValues::follow(EditorPage page, const SectionLayout& layout) {
+void UnwrittenValues::follow(EditorPage page, const SectionLayout& layout, const std::vector<const Field*>& switches) {
     std::vector<Field*> fields;
     for (const FieldGroup* group : layout.groups) collect(*group, fields);
     for (const SectionLayout::ChoiceKey& key : layout.choiceKeys) fields.push_back(key.field);
     for (Field* field : fields) {
-        const bool isSwitch = std::any_of(layout.keptWhenMissing.begin(), layout.keptWhenMissing.end(),
-                                          [field](const CheckField* box) { return box == field; });
+        const bool isSwitch = std::find(switches.begin(), switches.end(), field) != switches.end();
         if (field == nullptr || isSwitch) continue;
         observers_.emplace_back(*field, [this, page](Field&, FieldChange change) {
             if (change == FieldChange::Value) set(page, true);
