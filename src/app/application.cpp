@@ -195,9 +195,7 @@ Application::Application(std::unique_ptr<ProcessList> processes, Prompter& promp
     for (const PatchNote& patch : kPatchNotes) noteSwitches(fields_.tweaks.*patch.box, patch.subject);
     noteSwitches(fields_.engine.cOverwritePower, {"Power values overwrite", "the power values overwrite"});
     // The factory values the car types start with are no edit of the user's.
-    for (const EditorPage page : kEditorPages) {
-        unwritten_.follow(page, section(page), {&fields_.engine.cEngineFreeze});
-    }
+    for (const EditorPage page : kEditorPages) unwritten_.follow(page, section(page));
 }
 
 Application::~Application() = default;

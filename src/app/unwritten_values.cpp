@@ -12,12 +12,13 @@ void collect(const FieldGroup& group, std::vector<Field*>& out) {
 
 }  // namespace
 
-void UnwrittenValues::follow(EditorPage page, const SectionLayout& layout, const std::vector<const Field*>& switches) {
+void UnwrittenValues::follow(EditorPage page, const SectionLayout& layout) {
     std::vector<Field*> fields;
     for (const FieldGroup* group : layout.groups) collect(*group, fields);
     for (const SectionLayout::ChoiceKey& key : layout.choiceKeys) fields.push_back(key.field);
     for (Field* field : fields) {
-        const bool isSwitch = std::find(switches.begin(), switches.end(), field) != switches.end();
+        const bool isSwitch = std::any_of(layout.switches.begin(), layout.switches.end(),
+                                          [field](const CheckField* box) { return box == field; });
         if (field == nullptr || isSwitch) continue;
         observers_.emplace_back(*field, [this, page](Field&, FieldChange change) {
             if (change == FieldChange::Value) set(page, true);

@@ -15,9 +15,9 @@ namespace gw {
 
 class UnwrittenValues {
 public:
-    // Follows the fields of the page's value-file section, the values its Write sends. `switches` are
-    // boxes that act by themselves (`cEngineFreeze`): they are no values waiting to be written.
-    void follow(EditorPage page, const SectionLayout& layout, const std::vector<const Field*>& switches = {});
+    // Follows the fields of each page's value-file section, the values its Write sends; the boxes
+    // that act by themselves (`SectionLayout::switches`) are switches, not values, and are left out.
+    void follow(EditorPage page, const SectionLayout& layout);
 
     bool holds(EditorPage page) const { return held_[index(page)]; }
     std::vector<EditorPage> pagesHolding() const;
