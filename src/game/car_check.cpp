@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace gw {
@@ -78,16 +79,17 @@ std::optional<std::string> implausibleCar(ProcessMemory& memory, const MemoryMap
     }
     if (inside(map.EngineTypeOffset, 1) && byteAt(map.EngineTypeOffset) > kLastEngineType)
         return noCar + "its engine type reads " + hexByte(byteAt(map.EngineTypeOffset)) + ", not 0 to 2";
-    if (inside(map.RedlineOffset, 4)) {
-        const float redline = floatAt(map.RedlineOffset);
-        if (!std::isfinite(redline) || redline < 0 || redline > kFastestEngine)
-            return noCar + "its redline reads " + number(redline) + " rad/s";
-    }
-    if (inside(map.IdleOffset, 4)) {
-        const float idle = floatAt(map.IdleOffset);
-        if (!std::isfinite(idle) || idle < 0 || idle > kFastestEngine)
-            return noCar + "its idle speed reads " + number(idle) + " rad/s";
-    }
+    const auto speed = [&](const MapEntry& field, std::string_view name) -> std::optional<std::string> {
+        if (!inside(field, 4)) return std::nullopt;
+        const float value = floatAt(field);
+        if (!std::isfinite(value)) return noCar + "its " + std::string(name) + " is no number";
+        if (value < 0 || value > kFastestEngine)
+            return noCar + "its " + std::string(name) + " reads " + number(value) + " rad/s, not 0 to " +
+                   number(kFastestEngine);
+        return std::nullopt;
+    };
+    if (auto why = speed(map.RedlineOffset, "redline")) return why;
+    if (auto why = speed(map.IdleOffset, "idle speed")) return why;
     return std::nullopt;
 }
 

@@ -82,8 +82,9 @@ TEST_F(CarCheckTest, ACarOfTheGameIsWrittenAndAnythingElseIsRefusedWithTheReason
     layOutEngine(kZeros);
     for (const auto& [field, bytes, reason] :
          {std::tuple{map.EngineTypeOffset, std::vector<std::uint8_t>{7}, "its engine type reads 0x07, not 0 to 2"},
-          std::tuple{map.RedlineOffset, std::vector<std::uint8_t>{0x00, 0x00, 0xC0, 0x7F}, "its redline reads nan rad/s"},
-          std::tuple{map.IdleOffset, std::vector<std::uint8_t>{0x00, 0x00, 0x80, 0xFF}, "its idle speed reads -inf rad/s"}}) {
+          std::tuple{map.RedlineOffset, std::vector<std::uint8_t>{0x00, 0x00, 0xC0, 0x7F}, "its redline is no number"},
+          std::tuple{map.IdleOffset, std::vector<std::uint8_t>{0x00, 0x00, 0x80, 0xFF}, "its idle speed is no number"},
+          std::tuple{map.IdleOffset, std::vector<std::uint8_t>{0x00, 0x00, 0x80, 0xBF}, "its idle speed reads -1 rad/s, not 0 to 11000"}}) {
         image.clearWrites();
         const std::vector<std::uint8_t> sane = image.peek(kZeros + *field, bytes.size());
         image.poke(kZeros + *field, bytes);
