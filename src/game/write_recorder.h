@@ -31,6 +31,9 @@ public:
     virtual std::optional<std::string> admit() { return std::nullopt; }
     // The open action is one of the ticks': it makes an entry only when it changed a byte.
     virtual void onlyIfChanged() {}
+    // The open action writes values the game keeps changing by itself (a moving car's position): its
+    // undo puts them back without asking whether the game still holds what was written.
+    virtual void markLiveValues() {}
 };
 
 // One user action for the journal of whatever recorder the memory has; nothing without one.
@@ -39,6 +42,8 @@ public:
     enum class Entry : std::uint8_t { Always, OnlyIfChanged };
     RecordedAction(const GameMemory& memory, std::string_view label, Entry entry = Entry::Always);
     ~RecordedAction();
+    // See WriteRecorder::markLiveValues.
+    void markLiveValues() const;
     RecordedAction(const RecordedAction&) = delete;
     RecordedAction& operator=(const RecordedAction&) = delete;
 
