@@ -2,6 +2,7 @@
 
 #include "app/status_texts.h"
 #include "game/block_snapshot.h"
+#include "game/car_check.h"
 #include "game/release.h"
 #include "platform/data_folder.h"
 
@@ -10,6 +11,9 @@ namespace gw {
 AppModel::AppModel(ProcessList& processes, std::filesystem::path userMaps)
     : link_(processes), userMaps_(std::move(userMaps)) {
     loadUserMaps();
+    // The game's own pointers choose the car; what they lead to is checked against this attachment's
+    // map before anything goes in.
+    link_.setCarCheck([this](ProcessMemory& memory, GameAddress car) { return implausibleCar(memory, map_, car); });
 }
 
 std::filesystem::path AppModel::defaultUserMapFolder() { return gw::userMapFolder(dataFolderPath(systemEnvironment())); }

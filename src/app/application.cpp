@@ -177,7 +177,19 @@ Application::Application(std::unique_ptr<ProcessList> processes, Prompter& promp
         if (shownPage_ == PageId::Engine) graph_.setTitle(app_.strings().Name, app_.strings().Car);
     });
     app_.addTickStep(TickPhase::EveryTick, [this] {
-        toggles_.applyAssists();
+        // What the assists change in a car (a car the player has just taken) can be undone like a click
+        // of their box, which undo then sets the other way, so the next tick does not write it again.
+        // Without boxes on a screen an unchecked box is no wish of the user's, and writes nothing.
+        const auto keep = [this](CheckField& box, std::string_view title, void (PatchToggles::*set)(bool)) {
+            if (!toggles_.keepsBoxesApplied() && !box.checked()) return;
+            const RecordedAction recorded(app_.memory(), std::string(title) + (box.checked() ? " kept on" : " kept off"),
+                                          RecordedAction::Entry::OnlyIfChanged);
+            journal_.noteBox(box.name(), !box.checked());
+            (toggles_.*set)(box.checked());
+        };
+        // Traction control first, then ABS, as the supervisor always has.
+        keep(fields_.tweaks.cEnableTC, "Traction control", &PatchToggles::setTractionControl);
+        keep(fields_.tweaks.cEnableABS, "ABS", &PatchToggles::setAbs);
         const WriteWatch frozen(app_.memory());
         const bool writes = fields_.engine.cEngineFreeze.checked() && pageReachable(EditorPage::Engine);
         pages_.engine.freezeTick();
@@ -218,7 +230,7 @@ void Application::noteSwitches(CheckField& box, NoteSubject subject) {
         // nothing to report.
         const WriteCounts counts = watch.counts();
         if (ticking_ || counts.asked == 0 || prompter_.messagesShown() != messages) return;
-        post(switchedNote(subject, clicked.checked(), counts));
+        post(switchedNote(subject, clicked.checked(), counts, watch.refusal()));
     });
 }
 
@@ -473,7 +485,7 @@ void Application::run(UiAction action) {
         case NoteOn::Write: {
             const WriteCounts counts = watch.counts();
             if (counts.asked > 0) {
-                post(writtenNote(note->subject, counts));
+                post(writtenNote(note->subject, counts, watch.refusal()));
             } else if (!app_.running()) {
                 post(notWrittenNote(note->subject, editor_text::kNotRunning));
             } else if (app_.gameState() == GameState::UnknownRelease) {
@@ -717,11 +729,21 @@ std::optional<GameRun> Application::gameRun() const {
     return GameRun{link.pid(), link.startTime()};
 }
 
-UndoResult Application::undoLastWrite() {
+bool Application::runAlive(const GameRun& run) const {
+    const std::optional<ProcessEntry> process = processes_->find(run.pid);
+    // A system that keeps no start times cannot tell a reused id: the process counts as that run.
+    return process && (process->startTime == 0 || run.startTime == 0 || process->startTime == run.startTime);
+}
+
+UndoResult Application::undoLastWrite(std::function<std::optional<std::string>(const std::deque<JournalEntry>&)> save) {
     // A game restarted since the last tick must be seen as the new run it is.
     app_.gameLink().discover();
     const std::optional<GameRun> run = gameRun();
-    UndoResult result = journal_.undo({run, run ? app_.gameLink().memory().memory() : nullptr});
+    UndoTarget target{run, run ? app_.gameLink().memory().memory() : nullptr};
+    target.alive = [this](const GameRun& other) { return runAlive(other); };
+    target.places = patchPlacesOf(app_.map());
+    target.save = std::move(save);
+    UndoResult result = journal_.undo(target);
     // The box shows what the game has again. Its click writes what undo has just put back, as the
     // patch-state mirror does: no note and no journal entry for that, as for a tick.
     if (result.undone() && !result.box.empty()) {

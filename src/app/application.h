@@ -70,9 +70,12 @@ public:
     WriteJournal& journal() { return journal_; }
     // Puts back what the newest journal entry replaced, when the game is the same run and still holds
     // what was written; the result's text says what was undone or why not.
-    UndoResult undoLastWrite();
+    // `save` keeps the journal before the bytes go back (UndoTarget::save); none keeps it in memory.
+    UndoResult undoLastWrite(std::function<std::optional<std::string>(const std::deque<JournalEntry>&)> save = {});
     // The run of the attached game; nothing while none is attached.
     std::optional<GameRun> gameRun() const;
+    // Whether that run of the game still runs (its process, started at that time).
+    bool runAlive(const GameRun& run) const;
     // The value-file sections of the pages, in the order of a file that holds every page when all are
     // given.
     std::vector<SectionLayout> sections(const std::vector<EditorPage>& pages);

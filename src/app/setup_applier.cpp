@@ -55,6 +55,9 @@ const PatchBox* patchBox(std::string_view name) {
 
 std::string quotedPath(const std::filesystem::path& path) { return "\"" + displayPath(path) + "\""; }
 
+// Not a text that is ever said: marks the tick's refusal as told for this game.
+constexpr std::string_view kTickRefusalKey = "\ntick refusal";
+
 }  // namespace
 
 std::optional<PatchSwitch> parsePatchSwitch(std::string_view text, std::string& error) {
@@ -103,15 +106,27 @@ void SetupApplier::tick() {
     const AppModel& app = application_.app();
     const bool attached = app.gameState() == GameState::Attached && app.mapSelected();
     const bool anything = !files_.empty() || !patches_.empty();
-    waiting_ = !attached;
-    if (!attached) {
-        if (wasAttached_ && anything) say("LFS has ended; waiting for it to start again.");
-        wasAttached_ = false;
-        return;
+    // The same process (id and start time) is the same game, whatever its release text says for a
+    // moment: a game whose version cannot be read, or whose memory is briefly closed, has not ended, and
+    // what was applied to it stays applied.
+    const std::optional<GameRun> run =
+        app.running() ? std::optional<GameRun>(GameRun{app.gameLink().pid(), app.gameLink().startTime()}) : std::nullopt;
+    if (run_ && run != run_) {
+        if (anything) say("LFS has ended; waiting for it to start again.");
+        run_.reset();
     }
-    if (!wasAttached_ || app.gameLink().attachment() != attachment_) {
-        wasAttached_ = true;
-        attachment_ = app.gameLink().attachment();
+    // The ticks keep ABS and traction control in the car; a car the program refused to write into is
+    // told once per game, not every half second.
+    const GameMemory& memory = app.memory();
+    if (memory.writeCounts().refused != refusedSeen_ && run_ && attached && said_.insert(std::string(kTickRefusalKey)).second)
+        say("wrote nothing into the car on a tick: " + memory.lastRefusal() +
+                "; what the ticks keep in the car is written again once it reads as a car.",
+            true);
+    refusedSeen_ = memory.writeCounts().refused;
+    waiting_ = !attached;
+    if (!attached) return;
+    if (!run_) {
+        run_ = run;
         done_.clear();
         said_.clear();
         held_.clear();
@@ -120,6 +135,7 @@ void SetupApplier::tick() {
     }
     for (const std::filesystem::path& file : activeFiles_) applyFile(file);
     for (const PatchSwitch& patch : patches_) applyPatch(patch);
+    refusedSeen_ = memory.writeCounts().refused;
 }
 
 void SetupApplier::applyFile(const std::filesystem::path& file) {
@@ -191,7 +207,9 @@ void SetupApplier::applyFile(const std::filesystem::path& file) {
         }
         const WriteCounts counts = memory.writeCounts() - before;
         done_.insert(done);
-        if (counts.asked > 0 && counts.failed == 0) {
+        if (counts.refused > 0) {
+            say("did not write the " + what + " of " + quotedPath(file) + ": " + memory.lastRefusal() + ".", true);
+        } else if (counts.asked > 0 && counts.failed == 0) {
             application_.unwritten().clear(page.page);
             say("wrote the " + what + " of " + quotedPath(file) + ".");
         } else if (counts.asked == 0) {
@@ -218,19 +236,22 @@ bool SetupApplier::applyPatch(const PatchSwitch& patch) {
     // whichever car the player takes. The patch-state mirror has set the code patches' boxes to the game.
     CheckField& box = *kind->box(application_.fields());
     const std::string state = patch.on ? "on" : "off";
-    if (box.checked() == patch.on) {
-        if (kind->write != nullptr && !application_.toggles().keepsBoxesApplied()) {
-            const RecordedAction recorded(app.memory(), "Switched " + patch.name + " " + state);
-            kind->write(application_.toggles(), patch.on);
-            say("switched " + patch.name + " " + state + ".");
-            return true;
-        }
+    const bool writeOnly = kind->write != nullptr && !application_.toggles().keepsBoxesApplied();
+    if (box.checked() == patch.on && !writeOnly) {
         say(patch.name + " is " + state + " already.");
         return true;
     }
+    const WriteCounts before = app.memory().writeCounts();
     {
         const RecordedAction recorded(app.memory(), "Switched " + patch.name + " " + state);
-        box.setChecked(patch.on);
+        if (box.checked() == patch.on)
+            kind->write(application_.toggles(), patch.on);
+        else
+            box.setChecked(patch.on);
+    }
+    if ((app.memory().writeCounts() - before).refused > 0) {
+        say("switched " + patch.name + " " + state + ", but wrote nothing: " + app.memory().lastRefusal() + ".", true);
+        return true;
     }
     say("switched " + patch.name + " " + state + ".");
     return true;

@@ -71,9 +71,11 @@ private:
     std::vector<std::filesystem::path> files_;
     std::vector<std::filesystem::path> activeFiles_;
     std::vector<PatchSwitch> patches_;
-    std::uint64_t attachment_ = 0;
+    // The game the files and patches were applied to; nothing before the first and after it ended.
+    std::optional<GameRun> run_;
+    // The program's refusals to write counted up to the end of the last tick.
+    std::uint64_t refusedSeen_ = 0;
     bool waiting_ = true;
-    bool wasAttached_ = false;
     std::set<Done> done_;
     std::set<std::string> said_;
     // The pages each file held when it was last read in this attachment.

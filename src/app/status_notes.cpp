@@ -16,12 +16,13 @@ std::string sentence(std::string_view text) {
     return out;
 }
 
-StatusNote failedWrites(const NoteSubject& subject, WriteCounts counts) {
+StatusNote failedWrites(const NoteSubject& subject, WriteCounts counts, std::string_view refusal) {
+    const std::string why = counts.refused > 0 && !refusal.empty() ? ": " + std::string(refusal) + "." : ".";
     if (counts.failed == counts.asked) {
-        return {"Could not write " + std::string(subject.whole) + " to LFS.", NoteKind::Failed};
+        return {"Could not write " + std::string(subject.whole) + " to LFS" + why, NoteKind::Failed};
     }
     return {"Could not write " + std::to_string(counts.failed) + " of " + std::to_string(counts.asked) +
-                " values of " + std::string(subject.whole) + " to LFS.",
+                " values of " + std::string(subject.whole) + " to LFS" + why,
             NoteKind::Failed};
 }
 
@@ -75,8 +76,8 @@ std::optional<FileDialogChoice> WatchedPrompter::chooseSaveFile(const FileDialog
 
 std::optional<ColourValue> WatchedPrompter::pickColour(ColourValue initial) { return inner_.pickColour(initial); }
 
-StatusNote writtenNote(const NoteSubject& subject, WriteCounts counts) {
-    if (counts.failed > 0) return failedWrites(subject, counts);
+StatusNote writtenNote(const NoteSubject& subject, WriteCounts counts, std::string_view refusal) {
+    if (counts.failed > 0) return failedWrites(subject, counts, refusal);
     return {std::string(subject.title) + " written to LFS."};
 }
 
@@ -117,8 +118,8 @@ StatusNote quickSavedNote(const NoteSubject& subject) {
     return {std::string(subject.title) + " saved to the quick save slot."};
 }
 
-StatusNote switchedNote(const NoteSubject& subject, bool on, WriteCounts counts) {
-    if (counts.failed > 0) return failedWrites(subject, counts);
+StatusNote switchedNote(const NoteSubject& subject, bool on, WriteCounts counts, std::string_view refusal) {
+    if (counts.failed > 0) return failedWrites(subject, counts, refusal);
     return {std::string(subject.title) + (on ? " switched on in LFS." : " switched off in LFS.")};
 }
 

@@ -51,6 +51,8 @@ public:
     explicit WriteWatch(const GameMemory& memory) : memory_(memory), start_(memory.writeCounts()) {}
     void restart() { start_ = memory_.writeCounts(); }
     WriteCounts counts() const { return memory_.writeCounts() - start_; }
+    // Why the program refused a write of these (the object was no car); empty when it refused none.
+    std::string refusal() const { return counts().refused > 0 ? memory_.lastRefusal() : std::string(); }
 
 private:
     const GameMemory& memory_;
@@ -123,8 +125,9 @@ inline constexpr NoteSubject kDemoWheelsSubject{"Demo car wheels", "the demo car
 const NoteSubject& noteSubjectOf(EditorPage page);
 
 // "Engine written to LFS."; "Could not write the engine to LFS." when none of the writes happened;
-// "Could not write 3 of 14 values of the engine to LFS." when some did not.
-StatusNote writtenNote(const NoteSubject& subject, WriteCounts counts);
+// "Could not write 3 of 14 values of the engine to LFS." when some did not; with the reason after a colon
+// when the program refused them itself (WriteWatch::refusal).
+StatusNote writtenNote(const NoteSubject& subject, WriteCounts counts, std::string_view refusal = {});
 // Nothing when every read happened. A failed read shows 0 in its field, and writing that back could
 // wipe the game's value, so the user hears of it: "Could not read the engine from LFS: its values show
 // 0."; "Could not read 3 of 40 values of the engine from LFS: they show 0."
@@ -138,7 +141,7 @@ StatusNote savedNote(const NoteSubject& subject, const std::filesystem::path& fi
 // "Car types saved to the quick save slot."
 StatusNote quickSavedNote(const NoteSubject& subject);
 // A patch switched by its check box: "ABS on all cars switched on in LFS.", or a failure as for writes.
-StatusNote switchedNote(const NoteSubject& subject, bool on, WriteCounts counts);
+StatusNote switchedNote(const NoteSubject& subject, bool on, WriteCounts counts, std::string_view refusal = {});
 // An in-game message as a sentence of its own; "Could not write to LFS: ..." when its writes failed.
 StatusNote gameMessageNote(std::string_view message, bool writesFailed);
 

@@ -1,6 +1,5 @@
 #include "app/write_journal.h"
 
-#include "files/file_lock.h"
 #include "files/whole_file.h"
 
 #include <algorithm>
@@ -111,16 +110,39 @@ void WriteJournal::beginAction(std::string_view label) {
     if (depth_++ > 0) return;
     open_ = JournalEntry{};
     open_->action = oneLine(std::string(label));
+    onlyIfChanged_ = false;
+    admitted_ = false;
+    refused_.reset();
+}
+
+void WriteJournal::onlyIfChanged() {
+    if (depth_ == 1) onlyIfChanged_ = true;
+}
+
+std::optional<std::string> WriteJournal::admit() {
+    if (!open_ || admitted_ || !gateOpen_) return refused_;
+    if (refused_) return refused_;
+    refused_ = gateOpen_();
+    admitted_ = !refused_;
+    return refused_;
 }
 
 void WriteJournal::endAction() {
     if (depth_ == 0 || --depth_ > 0) return;
     std::optional<JournalEntry> entry = std::move(open_);
     open_.reset();
-    if (!entry || entry->writes.empty()) return;
-    entries_.push_back(std::move(*entry));
-    while (entries_.size() > kJournalEntries) entries_.pop_front();
-    if (listener_) listener_(entries_.back());
+    const bool close = admitted_ && gateClose_;
+    // An action whose writes were refused changed nothing, or only part of what it meant to.
+    const bool quiet = onlyIfChanged_ || refused_;
+    admitted_ = false;
+    refused_.reset();
+    const bool keep = entry && !entry->writes.empty() && !(quiet && entry->bytesChanged() == 0);
+    if (keep) {
+        entries_.push_back(std::move(*entry));
+        while (entries_.size() > kJournalEntries) entries_.pop_front();
+        if (listener_) listener_(entries_.back());
+    }
+    if (close) gateClose_();
 }
 
 void WriteJournal::recordWrite(GameAddress address, std::span<const std::uint8_t> before,
@@ -155,25 +177,58 @@ void WriteJournal::setEntries(std::deque<JournalEntry> entries) { entries_ = std
 
 UndoResult WriteJournal::undo(const UndoTarget& target) {
     if (entries_.empty()) return refusal(UndoOutcome::Nothing, "Nothing to undo.");
-    const JournalEntry& entry = entries_.back();
-    const std::string cannot = "Cannot undo " + quoted(entry) + ": ";
-    if (!target.run || target.memory == nullptr) return refusal(UndoOutcome::NotRunning, cannot + "LFS is not running.");
-    if (*target.run != entry.game) {
-        const auto stale = std::remove_if(entries_.begin(), entries_.end(),
-                                          [&](const JournalEntry& e) { return e.game != *target.run; });
+    const JournalEntry& newest = entries_.back();
+    if (!target.run || target.memory == nullptr)
+        return refusal(UndoOutcome::NotRunning, "Cannot undo " + quoted(newest) + ": LFS is not running.");
+    const auto ended = [&](const JournalEntry& e) {
+        return e.game != *target.run && !(target.alive && target.alive(e.game));
+    };
+    if (ended(newest)) {
+        const std::string text = "Cannot undo " + quoted(newest) + ": LFS has been restarted since (it was written into process " +
+                                 std::to_string(newest.game.pid) + "). ";
+        const auto stale = std::remove_if(entries_.begin(), entries_.end(), ended);
         const auto dropped = static_cast<std::size_t>(entries_.end() - stale);
         entries_.erase(stale, entries_.end());
         return refusal(UndoOutcome::GameRestarted,
-                cannot + "LFS has been restarted since (it was written into process " + std::to_string(entry.game.pid) +
-                    "). " + std::to_string(dropped) + (dropped == 1 ? " write" : " writes") +
-                    " into an earlier run of LFS can no longer be undone and " + (dropped == 1 ? "is" : "are") +
-                    " forgotten.");
+                       text + std::to_string(dropped) + (dropped == 1 ? " write" : " writes") +
+                           " into an earlier run of LFS can no longer be undone and " + (dropped == 1 ? "is" : "are") +
+                           " forgotten.");
     }
+    // The newest entry of this game; newer ones of another copy that runs stay for that copy.
+    const auto mine = std::find_if(entries_.rbegin(), entries_.rend(),
+                                   [&](const JournalEntry& e) { return e.game == *target.run; });
+    if (mine == entries_.rend()) {
+        return refusal(UndoOutcome::OtherGame, "Cannot undo " + quoted(newest) +
+                                                   ": these belong to another running LFS (pid " +
+                                                   std::to_string(newest.game.pid) + ").");
+    }
+    const JournalEntry& entry = *mine;
+    const std::string cannot = "Cannot undo " + quoted(entry) + ": ";
     if (!entry.complete) {
         return refusal(UndoOutcome::Incomplete, cannot + "the bytes it replaced could not all be read before writing.");
     }
-    // Every byte is checked before any is put back, so a refusal leaves the game untouched.
     const std::map<GameAddress, ByteChange> changes = changesOf(entry);
+    // The runs of neighbouring bytes, one write each.
+    std::vector<AddressSpan> runs;
+    for (const auto& [address, change] : changes) {
+        if (!runs.empty() && std::uint64_t{runs.back().start} + runs.back().size == address)
+            ++runs.back().size;
+        else
+            runs.push_back({address, 1});
+    }
+    // The journal is a file anyone can edit: undo puts bytes only where Gearwick itself could have
+    // written them.
+    for (const AddressSpan& run : runs) {
+        const bool patchPlace = std::any_of(target.places.begin(), target.places.end(),
+                                            [&](const AddressSpan& place) { return place.holds(run.start, run.size); });
+        if (!patchPlace && target.memory->writableData(run.start, run.size) != true) {
+            return refusal(UndoOutcome::OutOfPlace,
+                           cannot + "Gearwick does not write at " + hexAddress(run.start) +
+                               ", which is neither a code-patch site of the game's map nor the game's writable "
+                               "memory; the journal entry is not one Gearwick made.");
+        }
+    }
+    // Every byte is checked before any is put back, so a refusal leaves the game untouched.
     for (const auto& [address, change] : changes) {
         std::uint8_t now = 0;
         if (!target.memory->read(address, {&now, 1})) {
@@ -184,28 +239,51 @@ UndoResult WriteJournal::undo(const UndoTarget& target) {
                     cannot + "the game has changed the value at " + hexAddress(address) + " since it was written.");
         }
     }
-    // One write per run of neighbouring bytes.
-    for (auto it = changes.begin(); it != changes.end();) {
-        const GameAddress start = it->first;
+    // The journal forgets the entry before the game gets its bytes back: an undo it could not keep would
+    // stay in it, and the next undo would blame the game for what undo itself changed.
+    std::deque<JournalEntry> remaining = entries_;
+    remaining.erase(remaining.begin() + (entries_.rend() - mine - 1));
+    if (target.save) {
+        if (const auto problem = target.save(remaining))
+            return refusal(UndoOutcome::NotSaved, cannot + *problem + " Nothing was put back.");
+    }
+    const std::string action = entry.action;
+    UndoResult done{UndoOutcome::Undone, "Undone: " + action + " (" + bytesText(changes.size()) + " put back).",
+                    entry.box, entry.boxWasChecked};
+    entries_ = std::move(remaining);
+    for (const AddressSpan& run : runs) {
         std::vector<std::uint8_t> original;
-        for (GameAddress next = start; it != changes.end() && it->first == next; ++it, ++next) {
-            original.push_back(it->second.original);
-        }
-        if (!restore(*target.memory, start, original)) {
-            UndoResult failed = refusal(UndoOutcome::Failed, "Undo of " + quoted(entry) + " failed at " +
-                                                                 hexAddress(start) + ": only part of it was put back.");
-            entries_.pop_back();
-            return failed;
+        for (GameAddress at = run.start; at != run.start + run.size; ++at) original.push_back(changes.at(at).original);
+        if (!restore(*target.memory, run.start, original)) {
+            return refusal(UndoOutcome::Failed, "Undo of \"" + action + "\" failed at " + hexAddress(run.start) +
+                                                    ": only part of it was put back.");
         }
     }
-    UndoResult done{UndoOutcome::Undone,
-                    "Undone: " + entry.action + " (" + bytesText(changes.size()) + " put back).",
-                    entry.box, entry.boxWasChecked};
-    entries_.pop_back();
     return done;
 }
 
-std::string journalListing(const std::deque<JournalEntry>& entries, const std::optional<GameRun>& running) {
+std::vector<AddressSpan> patchPlacesOf(const MemoryMap& map) {
+    std::vector<AddressSpan> places;
+    const auto add = [&places](const MapEntry& site, std::size_t size) {
+        if (site && size > 0) places.push_back({*site, size});
+    };
+    add(map.SlickModSite, std::max(map.SlickModOnBytes.size(), map.SlickModOffBytes.size()));
+    add(map.LayoutObjectLimitSite1, 2);
+    add(map.LayoutObjectLimitSite2, 2);
+    add(map.IgnitionSite, 1);
+    add(map.PitSpeedSite, 1);
+    add(map.PitSpeedJumpSite, 1);
+    add(map.DrivetrainPatchSite, map.DrivetrainRestoreBytes.size());
+    for (const MapEntry* site : {&map.FreezeCarSite1, &map.FreezeCarSite2, &map.FreezeCarSite3}) add(*site, 6);
+    if (!map.FreezeCarZeroOffset) add(map.FreezeCarZeroBase, 4);
+    add(map.PowerPatchSite, std::max(map.PowerPatchOnBytes.size(), map.PowerPatchOffBytes.size()));
+    // A constant the on-track page writes, in a page the game keeps read-only.
+    add(map.SkidmarkFactorSite, 4);
+    return places;
+}
+
+std::string journalListing(const std::deque<JournalEntry>& entries, const std::optional<GameRun>& running,
+                           const std::function<bool(const GameRun&)>& alive) {
     if (entries.empty()) return "The journal is empty.\n";
     std::string text;
     std::size_t number = 1;
@@ -213,14 +291,16 @@ std::string journalListing(const std::deque<JournalEntry>& entries, const std::o
         text += std::to_string(number) + ". " + it->time + "  " + it->action + "  (LFS " +
                 (it->release.empty() ? std::string("?") : it->release) + ", pid " + std::to_string(it->game.pid) +
                 ", " + bytesText(it->bytesChanged()) + " changed";
-        if (running && *running != it->game) text += ", an earlier run of LFS";
+        if (running && *running != it->game)
+            text += alive && alive(it->game) ? ", another running LFS" : ", an earlier run of LFS";
         if (!it->complete) text += ", cannot be undone";
         text += ")\n";
     }
     return text;
 }
 
-std::optional<std::deque<JournalEntry>> JournalFile::load(std::string& error) const {
+std::optional<std::deque<JournalEntry>> JournalFile::load(std::string& error, bool* damaged) const {
+    if (damaged != nullptr) *damaged = false;
     FileContent content;
     if (const auto failure = readWholeFile(path_, content)) {
         error = "Cannot read \"" + displayPath(failure->path) + "\": " + failure->reason + ".";
@@ -233,6 +313,7 @@ std::optional<std::deque<JournalEntry>> JournalFile::load(std::string& error) co
     int number = 0;
     auto bad = [&] {
         error = "\"" + displayPath(path_) + "\" is no journal of Gearwick (line " + std::to_string(number) + ").";
+        if (damaged != nullptr) *damaged = true;
         return std::nullopt;
     };
     while (std::getline(in, line)) {
@@ -307,21 +388,36 @@ bool JournalFile::save(const std::deque<JournalEntry>& entries, std::string& err
 }
 
 bool JournalFile::append(const JournalEntry& entry, std::string& error) const {
-    // Two programs journalling at once (a watch and a write) each keep their entry.
-    const FileLock lock(lockFileOf(path_));
     std::string unreadable;
-    std::optional<std::deque<JournalEntry>> entries = load(unreadable);
+    bool damaged = false;
+    std::optional<std::deque<JournalEntry>> entries = load(unreadable, &damaged);
+    std::filesystem::path aside;
     if (!entries) {
-        std::error_code ignored;
-        std::filesystem::path aside = path_;
-        aside += ".unreadable";
-        std::filesystem::rename(path_, aside, ignored);
+        // A file that cannot be read may be whole: it is left alone rather than replaced.
+        if (!damaged) {
+            error = unreadable + " This write cannot be undone.";
+            return false;
+        }
+        // Each damaged journal keeps a copy of its own; none replaces one kept before.
+        std::error_code failed;
+        for (int n = 1; n < 1000; ++n) {
+            std::filesystem::path candidate = path_;
+            candidate += n == 1 ? std::string(".unreadable") : ".unreadable-" + std::to_string(n);
+            if (std::filesystem::exists(candidate, failed) || failed) continue;
+            std::filesystem::rename(path_, candidate, failed);
+            if (!failed) aside = candidate;
+            break;
+        }
+        if (aside.empty()) {
+            error = unreadable + " It cannot be set aside, so this write cannot be undone.";
+            return false;
+        }
         entries.emplace();
     }
     entries->push_back(entry);
     while (entries->size() > kJournalEntries) entries->pop_front();
     if (!save(*entries, error)) return false;
-    if (!unreadable.empty()) error = unreadable + " It is kept as \"" + displayPath(path_) + ".unreadable\".";
+    if (!aside.empty()) error = unreadable + " It is kept as \"" + displayPath(aside) + "\".";
     return true;
 }
 

@@ -5,10 +5,12 @@
 // undo.
 #pragma once
 
+#include "game/memory_map.h"
 #include "game/write_recorder.h"
 #include "platform/process_list.h"
 #include "platform/process_memory.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -59,7 +61,21 @@ struct JournalEntry {
 // Entries beyond this many are forgotten, oldest first.
 inline constexpr std::size_t kJournalEntries = 100;
 
-enum class UndoOutcome : std::uint8_t { Undone, Nothing, NotRunning, GameRestarted, ValueChanged, Incomplete, Failed };
+enum class UndoOutcome : std::uint8_t {
+    Undone,
+    Nothing,
+    NotRunning,
+    GameRestarted,
+    // The entries belong to another copy of the game that still runs.
+    OtherGame,
+    ValueChanged,
+    Incomplete,
+    // The entry would put bytes where Gearwick never writes (an edited journal).
+    OutOfPlace,
+    // The journal could not be saved without the entry, so nothing was put back.
+    NotSaved,
+    Failed,
+};
 
 struct UndoResult {
     UndoOutcome outcome = UndoOutcome::Nothing;
@@ -71,10 +87,31 @@ struct UndoResult {
     bool undone() const { return outcome == UndoOutcome::Undone; }
 };
 
+// A stretch of the game's memory.
+struct AddressSpan {
+    GameAddress start = 0;
+    std::size_t size = 0;
+    bool holds(GameAddress address, std::size_t count) const {
+        return address >= start && std::uint64_t{address} + count <= std::uint64_t{start} + size;
+    }
+};
+
+// The places of the game's code and constants a map lets Gearwick write: the code-patch sites with the
+// length of their patches, and the skid-mark factor.
+std::vector<AddressSpan> patchPlacesOf(const MemoryMap& map);
+
 // The game as undo finds it: its run and its memory, or nothing when it is not attached.
 struct UndoTarget {
     std::optional<GameRun> run;
     ProcessMemory* memory = nullptr;
+    // Whether a run of the game still runs. Entries of runs that have ended are forgotten; those of
+    // another copy that runs are left alone. None: every other run counts as ended.
+    std::function<bool(const GameRun&)> alive = {};
+    // Where undo may write besides the game's writable memory (patchPlacesOf the running release).
+    std::vector<AddressSpan> places = {};
+    // Keeps the journal as it is to be once the entry is undone, before a byte goes back: nothing when
+    // it is kept, else why not (and nothing is put back). None: the journal lives in memory only.
+    std::function<std::optional<std::string>(const std::deque<JournalEntry>& remaining)> save = {};
 };
 
 class WriteJournal final : public WriteRecorder {
@@ -91,6 +128,16 @@ public:
     bool recording() const override { return depth_ > 0; }
     void recordWrite(GameAddress address, std::span<const std::uint8_t> before,
                      std::span<const std::uint8_t> after) override;
+    std::optional<std::string> admit() override;
+    void onlyIfChanged() override;
+
+    // Whoever keeps the journal where other programs see it: `open` is asked before the first write of
+    // an action that changes the game (a reason refuses that write and every later one of the action),
+    // `close` when an action that `open` let write has ended and its entry has gone to the listener.
+    void setGate(std::function<std::optional<std::string>()> open, std::function<void()> close) {
+        gateOpen_ = std::move(open);
+        gateClose_ = std::move(close);
+    }
 
     // The open action is the click of this box, which was `wasChecked` before.
     void noteBox(std::string name, bool wasChecked);
@@ -101,8 +148,10 @@ public:
     // Told with each entry an action has just added (the command line keeps it in its file).
     void setEntryListener(std::function<void(const JournalEntry&)> listener) { listener_ = std::move(listener); }
 
-    // Undoes the newest entry. Entries of an earlier run of the game can never be undone: a refusal for
-    // that reason drops them. An entry the game has changed since stays, so the refusal can be repeated.
+    // Undoes the newest entry of the target's run. Entries of a run that has ended can never be undone:
+    // when the newest entry is one, the refusal drops them all. Entries of another copy of the game that
+    // still runs are left alone. An entry the game has changed since stays, so the refusal can be
+    // repeated.
     UndoResult undo(const UndoTarget& target);
     // Drops the newest entry without touching the game (after a refusal, so the ones before it can be
     // undone); gives its action, nothing when the journal is empty.
@@ -113,11 +162,19 @@ private:
     std::deque<JournalEntry> entries_;
     std::optional<JournalEntry> open_;
     int depth_ = 0;
+    bool onlyIfChanged_ = false;
+    // The gate let the open action write, or refused it with this reason.
+    bool admitted_ = false;
+    std::optional<std::string> refused_;
     std::function<void(const JournalEntry&)> listener_;
+    std::function<std::optional<std::string>()> gateOpen_;
+    std::function<void()> gateClose_;
 };
 
-// The newest-first lines of `gearwick-cli undo --list`.
-std::string journalListing(const std::deque<JournalEntry>& entries, const std::optional<GameRun>& running);
+// The newest-first lines of `gearwick-cli undo --list`. `alive` tells entries of another copy of the
+// game that runs from those of a run that has ended.
+std::string journalListing(const std::deque<JournalEntry>& entries, const std::optional<GameRun>& running,
+                           const std::function<bool(const GameRun&)>& alive = {});
 
 // The journal's text file in the data folder, read and written whole.
 class JournalFile {
@@ -126,14 +183,17 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // The entries of the file; none when it does not exist. A file that cannot be understood is an error
-    // whose text names the file and the line.
-    std::optional<std::deque<JournalEntry>> load(std::string& error) const;
+    // whose text names the file and the line; `damaged` (when given) then tells it from a file that
+    // cannot be read at all (no permission, say).
+    std::optional<std::deque<JournalEntry>> load(std::string& error, bool* damaged = nullptr) const;
     // Writes the entries (at most kJournalEntries, the newest) through a temporary file; false with the
     // reason in `error` when it cannot.
     bool save(const std::deque<JournalEntry>& entries, std::string& error) const;
-    // Adds one entry to what the file holds now (another call may have added some meanwhile). A file that
-    // cannot be understood is kept beside as "<name>.unreadable" and a new one started; `error` then says
-    // so although the entry was kept.
+    // Adds one entry to what the file holds now (another call may have added some meanwhile); the caller
+    // holds the journal's lock. A file whose text cannot be understood is kept beside under a name of its
+    // own ("<name>.unreadable", then "<name>.unreadable-2", ...) and a new one started; `error` then says
+    // so although the entry was kept. A file that cannot be read is left as it is, and the entry is not
+    // kept.
     bool append(const JournalEntry& entry, std::string& error) const;
 
 private:
@@ -141,6 +201,8 @@ private:
 };
 
 inline constexpr std::string_view kJournalFileName = "undo-journal.txt";
+// How long a program waits for the journal's lock before it gives up and writes nothing.
+inline constexpr std::chrono::milliseconds kJournalLockTimeout{5000};
 
 // "2026-12-13 21:40:05" in local time.
 std::string localTimeText();

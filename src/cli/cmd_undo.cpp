@@ -17,19 +17,31 @@ int runUndo(CommandContext& context) {
         context.err << "gearwick-cli: there is no data folder to keep the journal in\n";
         return kExitFailed;
     }
-    // No other program journals or undoes between this one's reading the journal and saving it.
-    const FileLock lock(lockFileOf(context.journalFile));
     const JournalFile file(context.journalFile);
+    Application& application = context.application;
     std::string problem;
+    if (list) {
+        // A look needs no lock: the journal is replaced whole, so a reader sees one or the other.
+        const std::optional<std::deque<JournalEntry>> entries = file.load(problem);
+        if (!entries) {
+            context.err << problem << '\n';
+            return kExitFailed;
+        }
+        context.out << journalListing(*entries, application.gameRun(),
+                                      [&](const GameRun& run) { return application.runAlive(run); });
+        return kExitOk;
+    }
+    // No other program journals or undoes between this one's reading the journal and saving it; one
+    // that holds the lock and does not let go keeps this one from touching the game at all.
+    const FileLock lock(lockFileOf(context.journalFile), kJournalLockTimeout);
+    if (lock.busy()) {
+        context.err << "gearwick-cli: " << lock.busyText() << "; nothing was undone.\n";
+        return kExitFailed;
+    }
     std::optional<std::deque<JournalEntry>> entries = file.load(problem);
     if (!entries) {
         context.err << problem << '\n';
         return kExitFailed;
-    }
-    Application& application = context.application;
-    if (list) {
-        context.out << journalListing(*entries, application.gameRun());
-        return kExitOk;
     }
     if (forget) {
         if (entries->empty()) {
@@ -48,9 +60,18 @@ int runUndo(CommandContext& context) {
     const std::size_t before = entries->size();
     WriteJournal& journal = application.journal();
     journal.setEntries(std::move(*entries));
-    const UndoResult result = application.undoLastWrite();
+    bool saved = false;
+    const UndoResult result = application.undoLastWrite([&](const std::deque<JournalEntry>& remaining) {
+        std::string why;
+        if (file.save(remaining, why)) {
+            saved = true;
+            return std::optional<std::string>();
+        }
+        return std::optional<std::string>("the journal cannot be kept without it. " + why);
+    });
     (result.undone() ? context.out : context.err) << result.text << '\n';
-    if (journal.entries().size() != before && !file.save(journal.entries(), problem)) {
+    // Entries of runs that have ended are forgotten by the refusal itself.
+    if (!saved && journal.entries().size() != before && !file.save(journal.entries(), problem)) {
         context.err << problem << '\n';
         return kExitFailed;
     }
@@ -63,12 +84,17 @@ const CommandRegistration registration{{
     "Undo the newest write to the game, or list the journal of writes.",
     "Every command that writes to the game (write, patch, position load, watch) keeps the bytes it\n"
     "replaces in a journal in the data folder, one entry per command (watch: per thing it applies).\n"
-    "undo puts back the bytes of the newest entry and removes it, when the game is the same run of LFS\n"
-    "(same process, same start time) and every byte is still what Gearwick wrote. Otherwise it refuses\n"
-    "and says why: LFS is not running, LFS has been restarted since (entries of earlier runs are then\n"
-    "forgotten), or the game has changed a written value since.\n"
-    "Only the bytes the write changed are checked and put back.\n"
-    "--list shows the entries, newest first, and writes nothing.\n"
+    "undo puts back the bytes of the newest entry of the game it finds and removes it, when the game is\n"
+    "the same run of LFS (same process, same start time) and every byte is still what Gearwick wrote.\n"
+    "Otherwise it refuses and says why: LFS is not running, LFS has been restarted since (entries of\n"
+    "runs that have ended are then forgotten), the entries belong to another copy of LFS that still\n"
+    "runs (they are left for it: undo them with --pid), or the game has changed a written value since.\n"
+    "Only the bytes the write changed are checked and put back, and only where Gearwick writes: the\n"
+    "code-patch sites of the game's map and the game's writable memory. The journal is saved without\n"
+    "the entry before any byte goes back; when it cannot be saved, nothing is put back.\n"
+    "While another Gearwick program holds the journal's lock for more than 5 seconds it gives up, naming\n"
+    "the file and that program's pid, before touching the game.\n"
+    "--list shows the entries, newest first, and writes nothing (it takes no lock).\n"
     "--forget removes the newest entry without touching the game (one that can no longer be undone\n"
     "because the game has changed a value, so the entries before it can be).\n"
     "\n"

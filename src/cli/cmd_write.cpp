@@ -45,7 +45,7 @@ int runWrite(CommandContext& context) {
             application.pages().write(page);
             const WriteCounts counts = watch.counts();
             if (counts.failed > 0) {
-                context.err << writtenNote(noteSubjectOf(page), counts).text << '\n';
+                context.err << writtenNote(noteSubjectOf(page), counts, watch.refusal()).text << '\n';
                 everyPage = false;
             }
         }

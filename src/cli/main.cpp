@@ -4,6 +4,7 @@
 #include "app/game_settings.h"
 #include "cli/cli_prompter.h"
 #include "cli/command.h"
+#include "files/file_lock.h"
 #include "game/release.h"
 #include "graph/run_loop.h"
 #include "platform/data_folder.h"
@@ -269,12 +270,32 @@ int runCommand(int argc, char** argv) {
     // Each write is journalled in the data folder at once, so a later call (or one beside a running
     // watch) can undo it.
     const std::filesystem::path journalFile = data.error.empty() ? data.folder / kJournalFileName : std::filesystem::path();
+    // The journal's lock is taken before the first byte of an action goes into the game and held until
+    // its entry is in the file: a program that holds it and does not let go (one stopped with Ctrl+Z)
+    // keeps this one from writing, rather than from journalling what it has written.
+    std::optional<FileLock> journalLock;
+    application.journal().setGate(
+        [&]() -> std::optional<std::string> {
+            if (journalFile.empty()) return std::nullopt;
+            journalLock.emplace(lockFileOf(journalFile), kJournalLockTimeout);
+            if (!journalLock->busy()) return std::nullopt;
+            std::string text = journalLock->busyText() + ", so nothing was written to the game";
+            journalLock.reset();
+            return text;
+        },
+        [&] { journalLock.reset(); });
     application.journal().setEntryListener([&](const JournalEntry& entry) {
         std::string problem;
         if (journalFile.empty()) {
             problem = "this write cannot be undone: " + data.error;
         } else {
-            JournalFile(journalFile).append(entry, problem);
+            // An action whose writes changed nothing took no lock before them; its entry needs one too.
+            std::optional<FileLock> ownLock;
+            if (!journalLock) ownLock.emplace(lockFileOf(journalFile), kJournalLockTimeout);
+            if (ownLock && ownLock->busy())
+                problem = ownLock->busyText() + "; this entry of the journal is not kept";
+            else
+                JournalFile(journalFile).append(entry, problem);
         }
         if (!problem.empty()) std::cerr << "gearwick-cli: " << problem << '\n';
     });
@@ -284,9 +305,20 @@ int runCommand(int argc, char** argv) {
     CommandContext context{application, app, std::move(args), std::cout, std::cerr, prompter, loop};
     if (options.waitGiven) context.waitSeconds = options.waitSeconds;
     context.journalFile = journalFile;
-    std::optional<RecordedAction> recorded;
-    if (command->oneJournalEntry) recorded.emplace(app.memory(), label);
-    return command->run(context);
+    const WriteCounts before = app.memory().writeCounts();
+    int status = kExitOk;
+    {
+        std::optional<RecordedAction> recorded;
+        if (command->oneJournalEntry) recorded.emplace(app.memory(), label);
+        status = command->run(context);
+    }
+    // A command that has told of its failure has named the refusal too; one that thinks it succeeded
+    // must not exit 0 when the program refused its writes.
+    if (command->oneJournalEntry && status == kExitOk && (app.memory().writeCounts() - before).refused > 0) {
+        std::cerr << "gearwick-cli: not written: " << app.memory().lastRefusal() << '\n';
+        status = kExitFailed;
+    }
+    return status;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace gw {
 
@@ -50,6 +51,8 @@ public:
     void setCodePage(CodePage codePage) { memory_.setCodePage(codePage); }
     // The undo journal's view of every write; it outlives attachments.
     void setWriteRecorder(WriteRecorder* recorder) { memory_.setRecorder(recorder); }
+    // What a write into a car checks first (GameMemory::setCarCheck); it outlives attachments.
+    void setCarCheck(GameMemory::CarCheck check) { memory_.setCarCheck(std::move(check)); }
 
     // Only the process with this id counts as the game (for a caller that started its own game, or
     // that must pick one of two); nothing lifts the restriction.

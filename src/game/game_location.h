@@ -18,6 +18,9 @@ struct GameLocation {
     // False when the location was built from a memory-map entry the running release does not define;
     // every access through it then fails like an unreadable address.
     bool valid = true;
+    // Which pointer of the chain (1 to 3) leads to a car of the game; 0 when none does. A write through
+    // the chain goes only into an object that reads as a car.
+    std::uint8_t carHop = 0;
 
     static constexpr GameLocation absolute(GameAddress address) { return {address}; }
     static constexpr GameLocation invalid() {

@@ -3,9 +3,19 @@
 #include "game/block_snapshot.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace gw {
+namespace {
+
+std::string hexAddress(GameAddress address) {
+    char text[12];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(address));
+    return text;
+}
+
+}  // namespace
 
 void GameMemory::attach(ProcessMemory* memory) {
     memory_ = memory;
@@ -17,16 +27,32 @@ bool GameMemory::read(GameAddress address, std::span<std::uint8_t> out) const {
 }
 
 std::optional<GameAddress> GameMemory::resolve(const GameLocation& location) const {
+    return resolveChain(location, nullptr);
+}
+
+std::optional<GameAddress> GameMemory::resolveChain(const GameLocation& location, GameAddress* car) const {
     if (!location.valid || memory_ == nullptr) return std::nullopt;
     GameAddress place = location.base;
+    int hop = 0;
     for (const std::int32_t offset : {location.offset1, location.offset2, location.offset3}) {
         if (offset == kNoOffset) break;
         std::array<std::uint8_t, 4> pointer{};
         if (!read(place, pointer)) return std::nullopt;
+        if (++hop == location.carHop && car != nullptr) *car = u32OfBytes(pointer);
         // Address arithmetic is 32-bit and wraps, as in the game's own address space.
         place = u32OfBytes(pointer) + static_cast<std::uint32_t>(offset);
     }
     return place;
+}
+
+std::optional<std::string> GameMemory::refusalOf(const GameLocation& location, GameAddress car, GameAddress place,
+                                                 std::size_t size) const {
+    if (location.carHop == 0 || !carCheck_) return std::nullopt;
+    if (auto why = carCheck_(*memory_, car)) return why;
+    // The wheel block hangs off the car by a pointer of its own.
+    if (memory_->writableData(place, size) == false)
+        return "the place " + hexAddress(place) + " its pointers lead to is not the game's writable memory";
+    return std::nullopt;
 }
 
 bool GameMemory::readInto(const GameLocation& location, std::span<std::uint8_t> out) const {
@@ -59,12 +85,30 @@ bool GameMemory::writeTransient(const GameLocation& location, std::span<const st
 bool GameMemory::write(const GameLocation& location, std::span<const std::uint8_t> bytes, bool recorded) const {
     if (bytes.empty() || !location.valid) return false;
     ++writeCounts_.asked;
-    const auto place = resolve(location);
+    GameAddress car = 0;
+    const auto place = resolveChain(location, &car);
+    if (place) {
+        if (auto refusal = refusalOf(location, car, *place, bytes.size())) {
+            ++writeCounts_.failed;
+            ++writeCounts_.refused;
+            lastRefusal_ = std::move(*refusal);
+            return false;
+        }
+    }
     // The replaced bytes come from the game itself, never from a snapshot taken earlier.
     std::vector<std::uint8_t> before;
     if (place && recorded && recorder_ != nullptr && recorder_->recording()) {
         before.resize(bytes.size());
         if (!memory_->read(*place, before)) before.clear();
+        // A write that changes nothing needs no journal; any other goes in only once it can be kept.
+        if (!std::equal(before.begin(), before.end(), bytes.begin(), bytes.end())) {
+            if (auto refusal = recorder_->admit()) {
+                ++writeCounts_.failed;
+                ++writeCounts_.refused;
+                lastRefusal_ = std::move(*refusal);
+                return false;
+            }
+        }
     } else {
         recorded = false;
     }
@@ -81,6 +125,15 @@ bool GameMemory::writeCodePatch(std::span<const CodeSiteBytes> sites) const {
     std::vector<std::vector<std::uint8_t>> olds;
     const auto defined = static_cast<std::uint64_t>(std::count_if(
         sites.begin(), sites.end(), [](const CodeSiteBytes& site) { return site.site.valid && !site.bytes.empty(); }));
+    if (defined > 0 && memory_ != nullptr && recorder_ != nullptr && recorder_->recording()) {
+        if (auto refusal = recorder_->admit()) {
+            writeCounts_.asked += defined;
+            writeCounts_.failed += defined;
+            writeCounts_.refused += defined;
+            lastRefusal_ = std::move(*refusal);
+            return false;
+        }
+    }
     bool whole = true;
     for (const CodeSiteBytes& site : sites) {
         if (!site.site.valid || site.bytes.empty()) continue;
@@ -134,8 +187,11 @@ void GameMemory::writeBytes(const GameLocation& location, std::span<const std::u
     tryWrite(location, bytes);
 }
 
-RecordedAction::RecordedAction(const GameMemory& memory, std::string_view label) : recorder_(memory.recorder()) {
-    if (recorder_ != nullptr) recorder_->beginAction(label);
+RecordedAction::RecordedAction(const GameMemory& memory, std::string_view label, Entry entry)
+    : recorder_(memory.recorder()) {
+    if (recorder_ == nullptr) return;
+    recorder_->beginAction(label);
+    if (entry == Entry::OnlyIfChanged) recorder_->onlyIfChanged();
 }
 
 RecordedAction::~RecordedAction() {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,9 +26,12 @@ class SnapshotScope;
 struct AccessCounts {
     std::uint64_t asked = 0;
     std::uint64_t failed = 0;
+    // Of the failed writes, those the program refused itself: the object the game's pointers led to was
+    // no car (GameMemory::lastRefusal tells why).
+    std::uint64_t refused = 0;
 
     friend AccessCounts operator-(AccessCounts a, AccessCounts b) {
-        return {a.asked - b.asked, a.failed - b.failed};
+        return {a.asked - b.asked, a.failed - b.failed, a.refused - b.refused};
     }
     friend bool operator==(AccessCounts, AccessCounts) = default;
 };
@@ -82,6 +86,14 @@ public:
         ++writeCounts_.failed;
     }
 
+    // Tells whether the object at `car`, which a chain's car pointer leads to, is a car of the game:
+    // nothing when it is, else why not ("0x10002000 is no car of the game: ..."). A write through a
+    // chain that leads to a car goes in only when the check passes; none is made without a check.
+    using CarCheck = std::function<std::optional<std::string>(ProcessMemory& memory, GameAddress car)>;
+    void setCarCheck(CarCheck check) { carCheck_ = std::move(check); }
+    // Why the last refused write was refused; empty before the first.
+    const std::string& lastRefusal() const { return lastRefusal_; }
+
     // Shown every write made while one of its actions is open; none by default. Not owned.
     void setRecorder(WriteRecorder* recorder) { recorder_ = recorder; }
     WriteRecorder* recorder() const { return recorder_; }
@@ -105,12 +117,19 @@ private:
     bool read(GameAddress address, std::span<std::uint8_t> out) const;
     bool write(const GameLocation& location, std::span<const std::uint8_t> bytes, bool recorded) const;
     bool resolveInto(const GameLocation& location, GameAddress& place) const;
+    // Follows the chain and keeps the pointer read at hop `location.carHop` in `car`.
+    std::optional<GameAddress> resolveChain(const GameLocation& location, GameAddress* car) const;
+    // Nothing when a write of `size` bytes at `place` through `location` may go in, else why not.
+    std::optional<std::string> refusalOf(const GameLocation& location, GameAddress car, GameAddress place,
+                                         std::size_t size) const;
 
     ProcessMemory* memory_ = nullptr;
     CodePage codePage_ = kDefaultCodePage;
     mutable WriteCounts writeCounts_;
     mutable ReadCounts readCounts_;
     WriteRecorder* recorder_ = nullptr;
+    CarCheck carCheck_;
+    mutable std::string lastRefusal_;
     // The snapshot of the operation under way, if any: reads go through it.
     mutable BlockSnapshot* snapshot_ = nullptr;
 };

@@ -26,19 +26,25 @@ GameLocation absoluteEntry(const MapEntry& address) {
 
 GameLocation playerCarField(const MemoryMap& map, const PlayerPlace& place, const MapEntry& field) {
     if (!map.CarListPointer || !field) return GameLocation::invalid();
-    return {*map.CarListPointer, place.playerSlotOffset, asOffset(*field)};
+    GameLocation location{*map.CarListPointer, place.playerSlotOffset, asOffset(*field)};
+    location.carHop = 2;
+    return location;
 }
 
 GameLocation garageCarField(const MemoryMap& map, const MapEntry& field) {
     if (!map.GarageCarPointer || !field) return GameLocation::invalid();
-    return {*map.GarageCarPointer, asOffset(*field)};
+    GameLocation location{*map.GarageCarPointer, asOffset(*field)};
+    location.carHop = 1;
+    return location;
 }
 
 GameLocation wheelField(const MemoryMap& map, const PlayerPlace& place, int wheel, std::int32_t field) {
     const MapEntry& offset = wheelOffset(map, wheel);
     if (!map.WheelCarListPointer || !map.WheelBlockPointerOffset || !offset) return GameLocation::invalid();
-    return {*map.WheelCarListPointer, place.wheelCarSlotOffset, asOffset(*map.WheelBlockPointerOffset),
-            asOffset(*offset) + field};
+    GameLocation location{*map.WheelCarListPointer, place.wheelCarSlotOffset,
+                          asOffset(*map.WheelBlockPointerOffset), asOffset(*offset) + field};
+    location.carHop = 2;
+    return location;
 }
 
 GameLocation tyreNodeField(const MemoryMap& map, const PlayerPlace& place, int wheel, int node,

@@ -178,8 +178,10 @@ private:
         const std::string at = std::string(name) + " " + hexEntry(*site);
         std::vector<std::uint8_t> held(size);
         if (!memory_.readInto(GameLocation::absolute(*site), held)) return add(false, at + " cannot be read");
+        // The whole span either sequence writes: off bytes that cover only its start would call a site
+        // off while the rest of the on bytes are still in the game.
         const auto holds = [&](const ByteSequence& bytes) {
-            return !bytes.empty() && std::equal(bytes.begin(), bytes.end(), held.begin());
+            return bytes.size() == size && std::equal(bytes.begin(), bytes.end(), held.begin());
         };
         const std::size_t shown = holds(on) ? on.size() : holds(off) ? off.size() : size;
         const std::string read = hexBytes(ByteSequence(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(shown)));

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace gw {
@@ -137,6 +138,11 @@ constexpr std::array<MapFileEntry, 120> kEntries = {{
 constexpr std::string_view kReleaseSection = "Release";
 constexpr std::string_view kMapSection = "Map";
 constexpr std::size_t kProbeTextMax = 4;  // detection reads four bytes at the probe
+// A code patch changes a few instructions; anything longer is a slip of the file, and would be written
+// into the game's code as it stands.
+constexpr std::size_t kPatchBytesMax = 64;
+// The drivetrain override puts this many no-ops where the restore bytes go back.
+constexpr std::size_t kDrivetrainPatchBytes = 6;
 
 bool sameName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -220,11 +226,17 @@ public:
                                                           " does not tell it: give 0.6 or 0.7");
         }
         map_.family06 = *family_;
+        if (auto refusal = refusePatchPair()) return *refusal;
+        if (const auto& restore = map_.table.DrivetrainRestoreBytes;
+            !restore.empty() && restore.size() != kDrivetrainPatchBytes)
+            return refuse(lineOf(&MemoryMap::DrivetrainRestoreBytes), "DrivetrainRestoreBytes",
+                          "holds " + std::to_string(restore.size()) + " bytes; the drivetrain override replaces " +
+                              std::to_string(kDrivetrainPatchBytes));
         // Every release keeps its car list from a fixed start: 8 in family 0.6, 0 in family 0.7.
         if (!map_.table.CarListStart) map_.table.CarListStart = map_.family06 ? 0x8 : 0x0;
         if (!map_.table.PowerPatchOffBytes.empty() &&
             map_.table.PowerPatchOffBytes.size() != powerPatchLength(map_.family06))
-            return refuse(powerOffLine_, "PowerPatchOffBytes",
+            return refuse(lineOf(&MemoryMap::PowerPatchOffBytes), "PowerPatchOffBytes",
                           "holds " + std::to_string(map_.table.PowerPatchOffBytes.size()) + " bytes; family " +
                               (map_.family06 ? "0.6" : "0.7") + " patches " +
                               std::to_string(powerPatchLength(map_.family06)));
@@ -303,8 +315,12 @@ private:
             if (!bytes)
                 return fail(number, std::string(entry->name),
                             "\"" + std::string(value) + "\" is not a sequence of hexadecimal bytes such as EB 38");
+            if (bytes->size() > kPatchBytesMax)
+                return fail(number, std::string(entry->name),
+                            "holds " + std::to_string(bytes->size()) + " bytes; a code patch is at most " +
+                                std::to_string(kPatchBytesMax));
             map_.table.*entry->bytes = std::move(*bytes);
-            if (entry->bytes == &MemoryMap::PowerPatchOffBytes) powerOffLine_ = number;
+            byteLines_.emplace_back(entry->bytes, number);
         } else {
             const auto number32 = parseHex(value);
             if (!number32) return malformed(number, std::string(entry->name), value);
@@ -327,6 +343,34 @@ private:
         return false;
     }
 
+    int lineOf(ByteSequence MemoryMap::*bytes) const {
+        for (const auto& [entry, number] : byteLines_)
+            if (entry == bytes) return number;
+        return 0;
+    }
+
+    // Switching a patch off must put back every byte that switching it on changed, so the two sequences
+    // come together and are of one length.
+    std::optional<MapFileRefusal> refusePatchPair() {
+        const ByteSequence& on = map_.table.SlickModOnBytes;
+        const ByteSequence& off = map_.table.SlickModOffBytes;
+        if (on.empty() && off.empty()) return std::nullopt;
+        if (off.empty())
+            return refuse(lineOf(&MemoryMap::SlickModOnBytes), "SlickModOnBytes",
+                          "given without SlickModOffBytes, which switch the patch off again");
+        if (on.empty())
+            return refuse(lineOf(&MemoryMap::SlickModOffBytes), "SlickModOffBytes",
+                          "given without SlickModOnBytes, which switch the patch on");
+        if (on.size() == off.size()) return std::nullopt;
+        const bool offLater = lineOf(&MemoryMap::SlickModOffBytes) > lineOf(&MemoryMap::SlickModOnBytes);
+        const std::string onText = "SlickModOnBytes holds " + std::to_string(on.size());
+        const std::string offText = "SlickModOffBytes holds " + std::to_string(off.size());
+        return refuse(lineOf(offLater ? &MemoryMap::SlickModOffBytes : &MemoryMap::SlickModOnBytes),
+                      offLater ? "SlickModOffBytes" : "SlickModOnBytes",
+                      "holds " + std::to_string((offLater ? off : on).size()) + " bytes, but " +
+                          (offLater ? onText : offText) + "; the on and off bytes must be of one length");
+    }
+
     MapFileRefusal refuse(int number, std::string key, std::string reason) {
         fail(number, std::move(key), std::move(reason));
         return *refusal_;
@@ -337,7 +381,8 @@ private:
     MapFile map_;
     Section section_ = Section::None;
     int releaseLine_ = 0;
-    int powerOffLine_ = 0;
+    // The line of each byte sequence the file gives.
+    std::vector<std::pair<ByteSequence MemoryMap::*, int>> byteLines_;
     std::optional<bool> family_;
     std::vector<std::string> seen_;
     std::optional<MapFileRefusal> refusal_;

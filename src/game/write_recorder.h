@@ -5,6 +5,7 @@
 
 #include "platform/process_memory.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ public:
     // A write that happened. `before` is empty when the bytes it replaced could not be read.
     virtual void recordWrite(GameAddress address, std::span<const std::uint8_t> before,
                              std::span<const std::uint8_t> after) = 0;
+    // Asked while an action is open, before a write that would change the game's bytes: nothing lets it
+    // go in, a reason refuses it (the journal could not keep it, so it could never be undone).
+    virtual std::optional<std::string> admit() { return std::nullopt; }
+    // The open action is one of the ticks': it makes an entry only when it changed a byte.
+    virtual void onlyIfChanged() {}
     // The open action writes values the game keeps changing by itself (a moving car's position): its
     // undo puts them back without asking whether the game still holds what was written.
     virtual void markLiveValues() {}
@@ -33,7 +39,8 @@ public:
 // One user action for the journal of whatever recorder the memory has; nothing without one.
 class RecordedAction {
 public:
-    RecordedAction(const GameMemory& memory, std::string_view label);
+    enum class Entry : std::uint8_t { Always, OnlyIfChanged };
+    RecordedAction(const GameMemory& memory, std::string_view label, Entry entry = Entry::Always);
     ~RecordedAction();
     // See WriteRecorder::markLiveValues.
     void markLiveValues() const;

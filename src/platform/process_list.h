@@ -24,6 +24,8 @@ struct ProcessEntry {
     std::string argv0;
     // The process that started it; 0 when unknown or when it has none.
     ProcessId parent = 0;
+    // When it started (AttachedProcess::startTime); 0 when unknown. Filled by `find`.
+    std::uint64_t startTime = 0;
 };
 
 // True when `executable` names the process, ignoring the letter case of a to z: its short name, the last

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace gw {
@@ -27,6 +28,15 @@ public:
     // without changing anything.
     virtual bool protect(GameAddress address, std::size_t size, PageProtection protection,
                          PageProtection& previous) = 0;
+    // Whether every byte of [address, address + size) lies in memory the game itself may write (its
+    // data and heap), as the process's memory map tells; false when any byte lies in code, read-only
+    // data or nowhere. Nothing when the backend cannot tell. A pointer the game stores leads there, so
+    // an object found elsewhere is none of the game's.
+    virtual std::optional<bool> writableData(GameAddress address, std::size_t size) {
+        static_cast<void>(address);
+        static_cast<void>(size);
+        return std::nullopt;
+    }
 };
 
 }  // namespace gw

@@ -25,10 +25,11 @@ GameLocation freezeZeroTarget(const MemoryMap& map) {
     return {*map.FreezeCarZeroBase, static_cast<std::int32_t>(*map.FreezeCarZeroOffset)};
 }
 
-std::string unknownCodeText(std::optional<Release> release) {
+std::string unknownCodeText(std::optional<Release> release, const std::optional<std::string>& refusal) {
     const std::string game = release ? "this LFS " + release->probeText : "this game";
     return "The car stays frozen: the game's own code at the \"Freeze car!\" sites of " + game +
-           " is not known yet, and Gearwick writes nothing else there. Restart LFS to unfreeze the car.";
+           " is not known yet, and Gearwick writes nothing else there. Restart LFS to unfreeze the car." +
+           (refusal ? " The kept code was not taken: " + *refusal : std::string());
 }
 
 std::string notKeptText(const std::string& reason) {
@@ -178,8 +179,15 @@ std::optional<FreezeSiteBytes> CarMaintenance::readOwnCode() const {
         if (!session_.memory().readInto(sites[i], seen[i])) return std::nullopt;
     }
     // A car frozen by an earlier run shows the patch, not the game's code.
-    if (FreezeCarCode::anyPatched(seen)) return std::nullopt;
+    if (!FreezeCarCode::ofTheSitesShape(seen)) return std::nullopt;
     return seen;
+}
+
+std::optional<std::string> CarMaintenance::keptCodeRefusal() const {
+    const std::optional<Release> release = session_.mapRelease();
+    const std::optional<ImageFingerprint> build = readImageFingerprint(session_.memory());
+    if (!release || !build) return std::nullopt;
+    return freezeCode_.refusal(release->code, *build);
 }
 
 std::optional<FreezeSiteBytes> CarMaintenance::trustedOwnCode() const {
@@ -222,7 +230,7 @@ void CarMaintenance::setCarFrozen(bool on) {
     }
     const std::optional<FreezeSiteBytes> own = trustedOwnCode();
     if (!own) {
-        if (isCarFrozen()) prompter_.showMessage(MessageKind::Warning, unknownCodeText(session_.mapRelease()));
+        if (isCarFrozen()) prompter_.showMessage(MessageKind::Warning, unknownCodeText(session_.mapRelease(), keptCodeRefusal()));
         return;
     }
     const std::array<CodeSiteBytes, 3> patch = {{{sites[0], (*own)[0]}, {sites[1], (*own)[1]}, {sites[2], (*own)[2]}}};

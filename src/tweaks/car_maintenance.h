@@ -66,6 +66,8 @@ private:
     // The sites' bytes when all three hold the game's code, not the patch.
     std::optional<FreezeSiteBytes> readOwnCode() const;
     std::optional<FreezeSiteBytes> trustedOwnCode() const;
+    // Why the data folder's kept code for this game was refused; nothing when it was not.
+    std::optional<std::string> keptCodeRefusal() const;
     // The game attached now, when processes can be told apart.
     std::optional<GameInstance> identifiedInstance() const;
 

@@ -5,9 +5,12 @@
 #include "game/release.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <sstream>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace gw {
 namespace {
@@ -59,8 +62,36 @@ struct KeptLine {
     std::string code;
     ImageFingerprint build;
     FreezeSiteBytes bytes;
+    // Why the bytes are not the game's own code; empty for a line that is.
+    std::string refusal;
 };
 
+std::string hexSite(const FreezeSite& site) {
+    std::string text;
+    for (const std::uint8_t byte : site) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%s%02X", text.empty() ? "" : " ", static_cast<unsigned>(byte));
+        text += hex;
+    }
+    return text;
+}
+
+// The file is anyone's to edit, and its bytes go into the game's code: a site must look like the start
+// of the game's own instructions, never the no-ops of the freeze or the CC filler between functions.
+std::string shapeRefusal(const FreezeSiteBytes& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const FreezeSite& site = bytes[i];
+        const bool filler = site.front() == kFreezeNop || site.front() == kFreezeFiller ||
+                            std::all_of(site.begin(), site.end(), [&](std::uint8_t b) { return b == site.front(); });
+        if (filler)
+            return "site " + std::to_string(i + 1) + " reads " + hexSite(site) +
+                   ", which is filler or the freeze's own no-ops, not the game's code";
+    }
+    return {};
+}
+
+// Nothing for a line that names no release and build; a line that does but whose bytes are not of the
+// site's shape comes back with the reason.
 std::optional<KeptLine> parseLine(const std::string& line) {
     std::istringstream in(line);
     std::string code, stamp, size;
@@ -70,34 +101,60 @@ std::optional<KeptLine> parseLine(const std::string& line) {
     const std::optional<std::uint32_t> stampValue = parseKeyed(stamp, kStampKey);
     const std::optional<std::uint32_t> sizeValue = parseKeyed(size, kSizeKey);
     if (!release || !stampValue || !sizeValue) return std::nullopt;
-    FreezeSiteBytes bytes{};
-    for (auto& site : bytes) {
-        for (std::uint8_t& byte : site) {
-            unsigned value = 0;
-            if (!(in >> std::hex >> value) || value > 0xFF) return std::nullopt;
-            byte = static_cast<std::uint8_t>(value);
-        }
+    KeptLine kept{code, {*stampValue, *sizeValue}, {}, {}};
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    constexpr std::size_t kBytes = kFreezeSiteLength * 3;
+    if (words.size() != kBytes) {
+        kept.refusal = "it holds " + std::to_string(words.size()) + " bytes, not the " + std::to_string(kBytes) +
+                       " of the three sites";
+        return kept;
     }
-    std::string extra;
-    if (in >> extra) return std::nullopt;
-    if (FreezeCarCode::anyPatched(bytes)) return std::nullopt;
-    return KeptLine{code, {*stampValue, *sizeValue}, bytes};
+    for (std::size_t i = 0; i < kBytes; ++i) {
+        const std::string& word = words[i];
+        unsigned value = 0;
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+        if (word.size() != 2 || error != std::errc() || end != word.data() + word.size()) {
+            kept.refusal = "\"" + word + "\" is not a byte in hexadecimal";
+            return kept;
+        }
+        kept.bytes[i / kFreezeSiteLength][i % kFreezeSiteLength] = static_cast<std::uint8_t>(value);
+    }
+    kept.refusal = shapeRefusal(kept.bytes);
+    return kept;
 }
 
 }  // namespace
 
-void FreezeCarCode::readFile(std::map<Key, FreezeSiteBytes>& into) const {
+void FreezeCarCode::readFile(std::map<Key, FreezeSiteBytes>& into, std::map<Key, std::string>* refused) const {
     FileContent content;
     if (readWholeFile(file_, content) || !content.exists) return;
     std::istringstream lines(content.bytes);
     std::string line;
+    int number = 0;
     while (std::getline(lines, line)) {
-        if (auto kept = parseLine(line)) into[{kept->code, kept->build}] = kept->bytes;
+        ++number;
+        const std::optional<KeptLine> kept = parseLine(line);
+        if (!kept) continue;
+        const Key key{kept->code, kept->build};
+        if (kept->refusal.empty()) {
+            into[key] = kept->bytes;
+        } else if (refused != nullptr) {
+            (*refused)[key] = "line " + std::to_string(number) + " of \"" + displayPath(file_) + "\" is refused: " +
+                              kept->refusal + ".";
+        }
     }
 }
 
 FreezeCarCode::FreezeCarCode(std::filesystem::path file) : file_(std::move(file)) {
-    if (!file_.empty()) readFile(known_);
+    if (!file_.empty()) readFile(known_, &refused_);
+}
+
+std::optional<std::string> FreezeCarCode::refusal(std::string_view releaseCode, const ImageFingerprint& build) const {
+    if (known_.contains({std::string(releaseCode), build})) return std::nullopt;
+    const auto found = refused_.find({std::string(releaseCode), build});
+    if (found == refused_.end()) return std::nullopt;
+    return found->second;
 }
 
 std::optional<FreezeSiteBytes> FreezeCarCode::ownBytes(std::string_view releaseCode, const ImageFingerprint& build) const {
@@ -108,7 +165,7 @@ std::optional<FreezeSiteBytes> FreezeCarCode::ownBytes(std::string_view releaseC
 
 std::optional<std::string> FreezeCarCode::remember(std::string_view releaseCode, const ImageFingerprint& build,
                                                    const FreezeSiteBytes& bytes) {
-    if (anyPatched(bytes)) return std::nullopt;
+    if (!ofTheSitesShape(bytes)) return std::nullopt;
     const Key key{std::string(releaseCode), build};
     const auto found = known_.find(key);
     if (found != known_.end() && found->second == bytes) return std::nullopt;
@@ -118,7 +175,7 @@ std::optional<std::string> FreezeCarCode::remember(std::string_view releaseCode,
     // read again and merged under a lock, neither program's lines are lost.
     const FileLock lock(lockFileOf(file_));
     std::map<Key, FreezeSiteBytes> onDisk;
-    readFile(onDisk);
+    readFile(onDisk, nullptr);
     for (const auto& [keptKey, keptBytes] : onDisk) known_.try_emplace(keptKey, keptBytes);
     std::string text(kFileHeading);
     for (const auto& [keptKey, keptBytes] : known_) text += lineOf(keptKey.first, keptKey.second, keptBytes) + "\n";
@@ -131,5 +188,7 @@ bool FreezeCarCode::isPatched(const FreezeSite& site) { return site.front() == k
 bool FreezeCarCode::anyPatched(const FreezeSiteBytes& bytes) {
     return std::any_of(bytes.begin(), bytes.end(), [](const FreezeSite& site) { return isPatched(site); });
 }
+
+bool FreezeCarCode::ofTheSitesShape(const FreezeSiteBytes& bytes) { return shapeRefusal(bytes).empty(); }
 
 }  // namespace gw

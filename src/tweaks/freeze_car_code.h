@@ -20,6 +20,8 @@ namespace gw {
 
 inline constexpr std::size_t kFreezeSiteLength = 6;
 inline constexpr std::uint8_t kFreezeNop = 0x90;
+// The int3 bytes compilers fill the gaps between functions with.
+inline constexpr std::uint8_t kFreezeFiller = 0xCC;
 using FreezeSite = std::array<std::uint8_t, kFreezeSiteLength>;
 using FreezeSiteBytes = std::array<FreezeSite, 3>;
 
@@ -29,10 +31,14 @@ inline constexpr const char* kFreezeCarCodeFileName = "freeze-car-code.txt";
 class FreezeCarCode {
 public:
     // Reads what an earlier run kept in `file`; an empty path keeps the bytes in memory only. Lines that
-    // do not parse are ignored, and so are lines of older files that name no build.
+    // do not parse are ignored, and so are lines of older files that name no build. Lines whose bytes do
+    // not have the sites' shape (18 bytes, no site of filler or no-ops) are refused (`refusal`).
     explicit FreezeCarCode(std::filesystem::path file = {});
 
     std::optional<FreezeSiteBytes> ownBytes(std::string_view releaseCode, const ImageFingerprint& build) const;
+    // Why the file's line for this build was refused ("line 3 of \"...\" is refused: site 2 reads CC CC
+    // ..."); nothing when it was not.
+    std::optional<std::string> refusal(std::string_view releaseCode, const ImageFingerprint& build) const;
     // Keeps the bytes of a build and rewrites the file when they are new. Bytes that hold the freeze
     // patch are not kept. Nothing on success (or when there is no file), otherwise why the file could
     // not be written; the bytes are then known for this run only.
@@ -46,14 +52,17 @@ public:
 
     static bool isPatched(const FreezeSite& site);
     static bool anyPatched(const FreezeSiteBytes& bytes);
+    // No site holds filler or no-ops: the bytes can be the game's own code.
+    static bool ofTheSitesShape(const FreezeSiteBytes& bytes);
 
 private:
     using Key = std::pair<std::string, ImageFingerprint>;
     // Adds the lines of the file to `into`; a missing or unreadable file adds nothing.
-    void readFile(std::map<Key, FreezeSiteBytes>& into) const;
+    void readFile(std::map<Key, FreezeSiteBytes>& into, std::map<Key, std::string>* refused) const;
 
     std::filesystem::path file_;
     std::map<Key, FreezeSiteBytes> known_;
+    std::map<Key, std::string> refused_;
 };
 
 }  // namespace gw

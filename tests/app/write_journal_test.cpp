@@ -2,10 +2,16 @@
 // refuses (touching nothing) when the game is another run or has changed a written byte since.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <set>
 
 #include "app/write_journal.h"
+#include "files/file_lock.h"
 #include "files/temp_folder.h"
 #include "support/programs_at_once.h"
 #include "game/game_memory.h"
@@ -123,9 +129,158 @@ TEST_F(WriteJournalTest, UndoReachesAPageTheGameKeepsReadOnly) {
     journal.endAction();
     image.poke(kConstant, Bytes{0x00, 0x00, 0x00, 0x40});
 
-    EXPECT_EQ(undo().outcome, UndoOutcome::Undone);
+    UndoTarget target{kRun, &image};
+    target.places = {{kConstant, 4}};  // the map's skid-mark factor
+    EXPECT_EQ(journal.undo(target).outcome, UndoOutcome::Undone);
     EXPECT_EQ(image.peek(kConstant, 4), (Bytes{0x00, 0x00, 0x80, 0x3F}));
     EXPECT_EQ(image.protectionAt(kConstant), PageProtection::ReadOnly) << "the page is left as the game had it";
+}
+
+// An entry as the journal file may hold it, its bytes written into the image.
+JournalEntry journalled(MemoryImage& image, std::string action, GameRun run, GameAddress address, Bytes before,
+                        Bytes after) {
+    image.poke(address, after);
+    JournalEntry entry;
+    entry.action = std::move(action);
+    entry.game = run;
+    entry.release = "7D";
+    entry.writes = {{address, std::move(before), std::move(after)}};
+    return entry;
+}
+
+TEST_F(WriteJournalTest, UndoWritesOnlyAtPatchSitesAndInTheGamesWritableMemory) {
+    // An edited journal names any address; undo puts bytes back only where Gearwick itself writes.
+    constexpr GameAddress kCode = 0x00410000;
+    image.map(kCode, 0x1000, PageProtection::ExecuteRead);
+    const struct {
+        std::string name;
+        GameAddress address;
+        Bytes written;
+        std::vector<AddressSpan> places;
+        bool undone;
+    } cases[] = {
+        {"the game's data", kTable + 8, {0xAA, 0xBB}, {}, true},
+        {"a patch site of the map", kCode + 0x10, {0xEB, 0x38}, {{kCode + 0x10, 2}}, true},
+        {"code that is no patch site", kCode + 0x10, {0xEB, 0x38}, {}, false},
+        {"code running past the patch site", kCode + 0x10, {0xEB, 0x38}, {{kCode + 0x10, 1}}, false},
+        {"nowhere", 0x7FFF0000, {0xCC}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (image.isMapped(c.address, c.written.size())) image.poke(c.address, Bytes(c.written.size(), 0x11));
+        const Bytes before = image.isMapped(c.address, 1) ? image.peek(c.address, c.written.size()) : Bytes(c.written.size(), 0x11);
+        JournalEntry crafted;
+        crafted.action = "Crafted";
+        crafted.game = kRun;
+        crafted.writes = {{c.address, before, c.written}};
+        journal.setEntries({crafted});
+        if (image.isMapped(c.address, c.written.size())) image.poke(c.address, c.written);
+        image.clearWrites();
+        UndoTarget target{kRun, &image};
+        target.places = c.places;
+        const UndoResult result = journal.undo(target);
+        if (c.undone) {
+            EXPECT_EQ(result.outcome, UndoOutcome::Undone) << result.text;
+            EXPECT_EQ(image.peek(c.address, before.size()), before);
+            continue;
+        }
+        EXPECT_EQ(result.outcome, UndoOutcome::OutOfPlace) << result.text;
+        EXPECT_NE(result.text.find("Gearwick does not write at"), std::string::npos) << result.text;
+        EXPECT_TRUE(image.writes().empty());
+        EXPECT_EQ(journal.entries().size(), 1u);
+    }
+}
+
+TEST_F(WriteJournalTest, EntriesOfAnotherRunningCopyAreLeftAloneAndOnlyThoseOfEndedRunsForgotten) {
+    constexpr GameRun kOther{5151, 999};
+    std::set<std::pair<ProcessId, std::uint64_t>> running = {{kRun.pid, kRun.startTime}, {kOther.pid, kOther.startTime}};
+    journal.setEntries({journalled(image, "A 1", kOther, kTable, {1}, {0xA1}),
+                        journalled(image, "B 1", kRun, kTable + 1, {2}, {0xB1}),
+                        journalled(image, "A 2", kOther, kTable + 2, {3}, {0xA2})});
+    UndoTarget target{kRun, &image};
+    target.alive = [&](const GameRun& run) { return running.contains({run.pid, run.startTime}); };
+
+    // The newest entry of this game, past a newer one of the other copy.
+    UndoResult result = journal.undo(target);
+    EXPECT_EQ(result.text, "Undone: B 1 (1 byte put back).");
+    EXPECT_EQ(image.peek(kTable, 3), (Bytes{0xA1, 2, 0xA2}));
+    ASSERT_EQ(journal.entries().size(), 2u);
+
+    result = journal.undo(target);
+    EXPECT_EQ(result.outcome, UndoOutcome::OtherGame);
+    EXPECT_EQ(result.text, "Cannot undo \"A 2\": these belong to another running LFS (pid 5151).");
+    EXPECT_EQ(journal.entries().size(), 2u) << "the other game's history stays";
+    EXPECT_EQ(image.peek(kTable, 3), (Bytes{0xA1, 2, 0xA2}));
+
+    running.erase({kOther.pid, kOther.startTime});
+    result = journal.undo(target);
+    EXPECT_EQ(result.outcome, UndoOutcome::GameRestarted);
+    EXPECT_TRUE(journal.entries().empty()) << "that game has ended";
+}
+
+TEST_F(WriteJournalTest, TheJournalIsSavedBeforeTheBytesGoBackOrNothingGoesBack) {
+    {
+        const RecordedAction action(memory, "Engine written");
+        write(kTable, {0xAA});
+    }
+    UndoTarget target{kRun, &image};
+    target.save = [](const std::deque<JournalEntry>& remaining) {
+        EXPECT_TRUE(remaining.empty());
+        return std::optional<std::string>("The journal cannot be saved: no space left on device.");
+    };
+    UndoResult result = journal.undo(target);
+    EXPECT_EQ(result.outcome, UndoOutcome::NotSaved);
+    EXPECT_EQ(result.text, "Cannot undo \"Engine written\": The journal cannot be saved: no space left on device. "
+                           "Nothing was put back.");
+    EXPECT_EQ(image.peekByte(kTable), 0xAA);
+    EXPECT_EQ(journal.entries().size(), 1u);
+
+    target.save = [this](const std::deque<JournalEntry>&) {
+        EXPECT_EQ(image.peekByte(kTable), 0xAA) << "saved while the game still holds what was written";
+        return std::optional<std::string>();
+    };
+    EXPECT_EQ(journal.undo(target).outcome, UndoOutcome::Undone);
+    EXPECT_EQ(image.peekByte(kTable), 1);
+}
+
+TEST_F(WriteJournalTest, ATickActionMakesAnEntryOnlyWhenItChangedAByte) {
+    for (const std::uint8_t value : {std::uint8_t{1}, std::uint8_t{7}}) {
+        const RecordedAction action(memory, "ABS kept on", RecordedAction::Entry::OnlyIfChanged);
+        write(kTable, {value});
+    }
+    ASSERT_EQ(journal.entries().size(), 1u);
+    EXPECT_EQ(journal.entries().back().action, "ABS kept on");
+    EXPECT_EQ(journal.entries().back().writes.front().before, (Bytes{1}));
+}
+
+TEST_F(WriteJournalTest, AWriteTheJournalCannotKeepDoesNotReachTheGame) {
+    int opened = 0, closed = 0;
+    journal.setGate(
+        [&]() -> std::optional<std::string> {
+            ++opened;
+            return std::string("\"undo-journal.txt.lock\" is locked by another Gearwick program (pid 77)");
+        },
+        [&] { ++closed; });
+    {
+        const RecordedAction action(memory, "Switched slickmod on");
+        write(kTable, {1});  // no change: nothing to keep, nothing asked
+        write(kTable, {0xAA, 0xBB});
+        write(kTable + 4, {0xCC});
+    }
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(image.peek(kTable, 5), (Bytes{1, 2, 3, 4, 5}));
+    EXPECT_EQ(memory.writeCounts().refused, 2u);
+    EXPECT_EQ(memory.lastRefusal(), "\"undo-journal.txt.lock\" is locked by another Gearwick program (pid 77)");
+    EXPECT_TRUE(journal.entries().empty());
+
+    journal.setGate([&]() -> std::optional<std::string> { return std::nullopt; }, [&] { ++closed; });
+    {
+        const RecordedAction action(memory, "Switched slickmod on");
+        write(kTable, {0xAA});
+    }
+    EXPECT_EQ(closed, 1) << "the lock goes back once the entry is kept";
+    EXPECT_EQ(journal.entries().size(), 1u);
 }
 
 TEST(JournalFileTest, EntriesComeBackFromTheFileAndAnUnreadableFileIsKeptAside) {
@@ -167,6 +322,66 @@ TEST(JournalFileTest, EntriesComeBackFromTheFileAndAnUnreadableFileIsKeptAside) 
     EXPECT_EQ(file.load(error)->size(), 1u);
 }
 
+TEST(JournalFileTest, OnlyADamagedJournalIsSetAsideAndEachCopyKeepsItsOwnName) {
+    TempFolder folder;
+    const JournalFile file(folder / "undo-journal.txt");
+    JournalEntry entry;
+    entry.action = "Engine written";
+    entry.game = {4242, 1};
+    entry.writes = {{0x1000, {0}, {1}}};
+    std::string error;
+
+    // A journal that cannot be read (here a folder in its place) may be whole: it stays as it is.
+    std::filesystem::create_directory(file.path());
+    EXPECT_FALSE(file.append(entry, error));
+    EXPECT_NE(error.find("cannot be undone"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(file.path()));
+    EXPECT_FALSE(std::filesystem::exists(folder / "undo-journal.txt.unreadable"));
+    std::filesystem::remove(file.path());
+
+    for (const std::string damage : {"first damage\n", "second damage\n"}) {
+        writeText(file.path(), damage);
+        error.clear();
+        ASSERT_TRUE(file.append(entry, error)) << error;
+    }
+    EXPECT_EQ(readText(folder / "undo-journal.txt.unreadable"), "first damage\n");
+    EXPECT_EQ(readText(folder / "undo-journal.txt.unreadable-2"), "second damage\n");
+    EXPECT_NE(error.find("undo-journal.txt.unreadable-2"), std::string::npos) << error;
+}
+
+TEST(FileLockTest, AHeldLockIsWaitedForOnlySoLongAndItsHolderNamed) {
+    TempFolder folder;
+    const std::filesystem::path lockFile = folder / "undo-journal.txt.lock";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const FileLock lock(lockFile);
+        const char held = lock.held() ? 'y' : 'n';
+        static_cast<void>(!::write(ready[1], &held, 1));
+        pause();
+        _exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 'y');
+    {
+        const FileLock waiting(lockFile, std::chrono::milliseconds(200));
+        EXPECT_FALSE(waiting.held());
+        EXPECT_TRUE(waiting.busy());
+        EXPECT_EQ(waiting.holder(), static_cast<std::uint64_t>(holder));
+        EXPECT_EQ(waiting.busyText(), "\"" + lockFile.string() + "\" is locked by another Gearwick program (pid " +
+                                          std::to_string(holder) + ")");
+    }
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    const FileLock free(lockFile, std::chrono::milliseconds(200));
+    EXPECT_TRUE(free.held());
+}
+
 }  // namespace
 }  // namespace gw::test
 
@@ -187,6 +402,7 @@ TEST(JournalFileTest, ProgramsAppendingAtOnceLoseNoEntry) {
             entry.game = {4242, 1};
             entry.writes = {{0x1000, {0}, {static_cast<std::uint8_t>(n)}}};
             std::string error;
+            const FileLock lock(lockFileOf(file.path()));
             if (!file.append(entry, error) || !error.empty()) return false;
         }
         return true;

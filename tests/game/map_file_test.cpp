@@ -70,6 +70,7 @@ constexpr std::string_view kSmallMap =
     "[Map]\r\n"
     "garagecarpointer = 0xaf197c\r\n"
     "SlickModOnBytes=EB 38\r\n"
+    "SlickModOffBytes=74 1F\r\n"
     "TyreColourBaseOffset=0x2EC\r\n";
 
 TEST(MapFiles, ReadKeysWithoutLetterCaseAndTakeTheFamilyFromTheCode) {
@@ -103,6 +104,11 @@ TEST(MapFiles, WrittenTextReadsBackAsTheSameMap) {
 
 TEST(MapFiles, AFaultRefusesTheFileNamingLineAndKey) {
     const std::string head = "[Release]\nCode=7E\nProbeAddress=0x5DCC63\nProbeText=0.7E\n[Map]\n";
+    const auto nops = [](int count) {
+        std::string bytes = "90";
+        for (int i = 1; i < count; ++i) bytes += " 90";
+        return bytes;
+    };
     const struct {
         std::string text;
         std::string message;
@@ -126,6 +132,19 @@ TEST(MapFiles, AFaultRefusesTheFileNamingLineAndKey) {
         {head + "PowerPatchOffBytes=D9 46 2C\n",
          "7E.gwmap:6: PowerPatchOffBytes: holds 3 bytes; family 0.7 patches 48"},
         {"GearOffset=0xF00\n", "7E.gwmap:1: GearOffset: outside a section; put it under [Release] or [Map]"},
+        // Switching off must put back every byte switching on changed.
+        {head + "SlickModOnBytes=EB 38 90\nSlickModOffBytes=74 1F\n",
+         "7E.gwmap:7: SlickModOffBytes: holds 2 bytes, but SlickModOnBytes holds 3; the on and off bytes must be "
+         "of one length"},
+        {head + "SlickModOffBytes=74\nSlickModOnBytes=EB 38\n",
+         "7E.gwmap:7: SlickModOnBytes: holds 2 bytes, but SlickModOffBytes holds 1; the on and off bytes must be "
+         "of one length"},
+        {head + "SlickModOnBytes=EB 38\n",
+         "7E.gwmap:6: SlickModOnBytes: given without SlickModOffBytes, which switch the patch off again"},
+        {head + "SlickModOnBytes=" + nops(65) + "\nSlickModOffBytes=" + nops(65) + "\n",
+         "7E.gwmap:6: SlickModOnBytes: holds 65 bytes; a code patch is at most 64"},
+        {head + "DrivetrainRestoreBytes=88 83 30 12\n",
+         "7E.gwmap:6: DrivetrainRestoreBytes: holds 4 bytes; the drivetrain override replaces 6"},
     };
     for (const auto& c : cases) {
         const MapFileResult result = parseMapFile(c.text, "7E.gwmap");

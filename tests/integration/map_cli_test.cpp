@@ -186,5 +186,25 @@ TEST_F(MapCli, CheckOfAFileFailsNamingTheWrongAnchor) {
     EXPECT_NE(refused.err.find("GarageCarPointer: given twice"), std::string::npos) << refused.err;
 }
 
+TEST_F(MapCli, AMapWhoseOffBytesWouldLeaveCodePatchedIsRefused) {
+    SimProcess sim({"--release", "7D", "--version-text", "0.7E", "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    // Switched on, three bytes go in; switched off, only two come back.
+    const std::string map = test::withIniValue(exported7E(), "SlickModOnBytes", "EB 38 90");
+    const fs::path file = root / "7E.gwmap";
+    test::writeText(file, map);
+    const ProgramResult check = cli(sim, {"map", "check", file.string()});
+    EXPECT_EQ(check.exitCode, 1) << check.out;
+    EXPECT_NE(check.err.find("SlickModOffBytes: holds 2 bytes, but SlickModOnBytes holds 3; the on and off bytes "
+                             "must be of one length"),
+              std::string::npos)
+        << check.err;
+
+    test::writeText(maps / "7E.gwmap", map);
+    const ProgramResult status = cli(sim, {"status"});
+    EXPECT_NE(status.out.find("Map file refused: "), std::string::npos) << status.out << status.err;
+    EXPECT_EQ(cli(sim, {"patch", "slickmod", "on"}).exitCode, 4) << "no map, no patch";
+}
+
 }  // namespace
 }  // namespace gw

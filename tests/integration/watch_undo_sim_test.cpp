@@ -4,9 +4,11 @@
 // on-track page only once the player is on track.
 #include "app/application.h"
 #include "app/setup_applier.h"
+#include "files/file_lock.h"
 #include "files/temp_folder.h"
 #include "game/game_link.h"
 #include "game/locations.h"
+#include "game/map_file.h"
 #include "game/release.h"
 #include "platform/fake/recording_prompter.h"
 #include "platform/linux/procfs_process_list.h"
@@ -15,8 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -43,6 +52,8 @@ public:
     std::size_t carTypesSize() const { return 12 * static_cast<std::size_t>(*map_.CarTypeStride); }
     Bytes carTypeTable() const { return link_.memory().readBytes(carTypes(), carTypesSize()); }
     Bytes slickModSite() const { return link_.memory().readBytes(absoluteEntry(map_.SlickModSite), 2); }
+    Bytes read(GameLocation location, std::size_t size) const { return link_.memory().readBytes(location, size); }
+    GameAddress u32(GameLocation location) const { return link_.memory().readU32(location); }
     void poke(GameLocation location, const Bytes& bytes) const { link_.memory().writeBytes(location, bytes); }
 
 private:
@@ -180,6 +191,194 @@ TEST_F(JournalWithSim, UndoRefusesAfterTheGameChangedAWrittenValueAndAfterAResta
     EXPECT_EQ(result.err, "Nothing to undo.\n") << "writes into an earlier run are forgotten";
 }
 
+
+TEST_F(JournalWithSim, UndoAimedAtOneCopyLeavesTheHistoryOfAnotherThatRuns) {
+    SimProcess first({"--release", "7D", "--state", "track"});
+    SimProcess second({"--release", "7D", "--state", "track"});
+    ASSERT_TRUE(first.ready() && second.ready());
+    const SimMemory game(first, builtInRelease("7D"));
+    const Bytes site = game.slickModSite();
+    ASSERT_EQ(cli(first, {"patch", "slickmod", "on"}).exitCode, 0);
+
+    const auto refused = cli(second, {"undo"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("these belong to another running LFS (pid " + first.pidText() + ")"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(cli(second, {"undo", "--list"}).out.find("another running LFS"), std::string::npos);
+
+    const auto undone = cli(first, {"undo"});
+    EXPECT_EQ(undone.exitCode, 0) << undone.err;
+    EXPECT_EQ(game.slickModSite(), site);
+}
+
+TEST_F(JournalWithSim, AHeldJournalLockKeepsAWriteFromTheGameAndNamesItsHolder) {
+    SimProcess sim({"--release", "7D", "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    const SimMemory game(sim, builtInRelease("7D"));
+    const Bytes site = game.slickModSite();
+    // Another Gearwick program that took the lock and was stopped (Ctrl+Z).
+    const fs::path lockFile = folder / "data" / "Gearwick" / "undo-journal.txt.lock";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const FileLock lock(lockFile);
+        static_cast<void>(!::write(ready[1], "y", 1));
+        pause();
+        _exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+
+    const auto started = Clock::now();
+    const auto patch = cli(sim, {"patch", "slickmod", "on"});
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(patch.exitCode, 1);
+    EXPECT_NE(patch.err.find("undo-journal.txt.lock\" is locked by another Gearwick program (pid " +
+                             std::to_string(holder) + ")"),
+              std::string::npos)
+        << patch.err;
+    EXPECT_EQ(game.slickModSite(), site) << "nothing went into the game it could not journal";
+
+    // A look at the journal needs no lock.
+    const auto list = runProgram(GW_CLI_PATH, {"undo", "--list", "--pid", sim.pidText()}, std::chrono::seconds(3));
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(cli(sim, {"patch", "slickmod", "on"}).exitCode, 0);
+    EXPECT_NE(game.slickModSite(), site);
+}
+
+// The start time procfs gives the simulator: with its pid, what a journal entry is bound to.
+std::string startTimeOf(const SimProcess& sim) {
+    const std::string stat = test::readText("/proc/" + sim.pidText() + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    return field;
+}
+
+std::string hexOf(const Bytes& bytes) {
+    std::string text;
+    char digits[3];
+    for (const std::uint8_t byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(byte));
+        text += digits;
+    }
+    return text;
+}
+
+TEST_F(JournalWithSim, AnEditedJournalOrFreezeCarFileWritesNothingIntoTheGamesCode) {
+    SimProcess sim({"--release", "7D", "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    const MemoryMap map = memoryMapFor(builtInRelease("7D"));
+    const SimMemory game(sim, builtInRelease("7D"));
+    // Code beside the slick-mod site, which no patch touches.
+    const GameLocation code = GameLocation::absolute(*map.SlickModSite + 0x10);
+    const Bytes own = game.read(code, 4);
+    const fs::path journal = folder / "data" / "Gearwick" / "undo-journal.txt";
+    fs::create_directories(journal.parent_path());
+    writeText(journal, "gearwick-journal 1\nentry " + sim.pidText() + " " + startTimeOf(sim) +
+                           " 7D 1 2026-12-13 21:40:05\tcrafted\nw 0x" + hexEntry(code.base).substr(2) + " cccccccc " +
+                           hexOf(own) + "\n");
+    const auto undo = cli(sim, {"undo"});
+    EXPECT_EQ(undo.exitCode, 1);
+    EXPECT_NE(undo.err.find("Gearwick does not write at"), std::string::npos) << undo.err << undo.out;
+    EXPECT_EQ(game.read(code, 4), own);
+
+    // The freeze-car file edited to put filler where the game's code goes back.
+    const GameLocation site = absoluteEntry(map.FreezeCarSite2);
+    ASSERT_EQ(cli(sim, {"patch", "freeze-car", "on"}).exitCode, 0);
+    const fs::path kept = folder / "data" / "Gearwick" / "freeze-car-code.txt";
+    std::string text = test::readText(kept);
+    const std::string second = " D9 9E 84 00 00 00";
+    ASSERT_NE(text.find(second), std::string::npos) << text;
+    text.replace(text.find(second), second.size(), " CC CC CC CC CC CC");
+    writeText(kept, text);
+    const auto off = cli(sim, {"patch", "freeze-car", "off"});
+    EXPECT_EQ(off.exitCode, 1);
+    EXPECT_NE(off.err.find("site 2 reads CC CC CC CC CC CC"), std::string::npos) << off.err;
+    EXPECT_EQ(game.read(site, 6), Bytes(6, 0x90)) << "still frozen, and no filler in the code";
+}
+
+TEST_F(JournalWithSim, AnUndoTheJournalCannotKeepPutsNothingBack) {
+    SimProcess sim({"--release", "7D", "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    const SimMemory game(sim, builtInRelease("7D"));
+    const Bytes site = game.slickModSite();
+    ASSERT_EQ(cli(sim, {"patch", "slickmod", "on"}).exitCode, 0);
+    const Bytes patched = game.slickModSite();
+    ASSERT_NE(patched, site);
+
+    // A data folder that takes no more bytes: every file write fails as on a full disk.
+    const auto full = runProgram("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", GW_CLI_PATH, "undo",
+                                             "--pid", sim.pidText()});
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_NE(full.err.find("Nothing was put back."), std::string::npos) << full.err << full.out;
+    EXPECT_EQ(game.slickModSite(), patched);
+
+    const auto undo = cli(sim, {"undo"});
+    EXPECT_EQ(undo.exitCode, 0) << undo.err;
+    EXPECT_EQ(game.slickModSite(), site);
+}
+
+TEST_F(JournalWithSim, TheWatchTakesAFlickeringVersionTextForTheSameGame) {
+    SimProcess sim({"--release", "7D", "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    testing::ChildProcess watch(GW_CLI_PATH, {"watch", "--patch", "slickmod=on", "--pid", sim.pidText()});
+    std::string seen;
+    ASSERT_TRUE(testing::waitForLine(watch, "switched slickmod on.", std::chrono::seconds(5), seen)) << seen;
+    sim.send("chaos version");
+    const auto until = Clock::now() + std::chrono::seconds(4);
+    while (Clock::now() < until)
+        if (const auto line = watch.readLine(std::chrono::milliseconds(200))) seen += *line + "\n";
+    sim.send("chaos off");
+    EXPECT_EQ(watch.kill(SIGTERM), 0);
+    while (const auto line = watch.readLine(std::chrono::seconds(1))) seen += *line + "\n";
+    EXPECT_EQ(seen.find("LFS has ended"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("found LFS"), seen.rfind("found LFS")) << seen;
+    EXPECT_EQ(seen.find("slickmod is on already"), std::string::npos) << seen;
+}
+
+TEST_F(JournalWithSim, TheWatchWritesNothingIntoACarListOfGarbageAndSaysSo) {
+    SimProcess sim({"--release", "7D", "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    const MemoryMap map = memoryMapFor(builtInRelease("7D"));
+    const SimMemory game(sim, builtInRelease("7D"));
+    // Every car the list holds before the chaos, where writes into a car may go.
+    std::vector<GameAddress> cars;
+    const GameAddress list = game.u32(GameLocation::absolute(*map.CarListPointer));
+    for (GameAddress slot = 0; slot < 32; ++slot)
+        if (const GameAddress car = game.u32(GameLocation::absolute(list + *map.CarListStart + 4 * slot))) cars.push_back(car);
+    ASSERT_FALSE(cars.empty());
+
+    testing::ChildProcess watch(GW_CLI_PATH, {"watch", "--patch", "abs=on", "--patch", "tc=on", "--pid", sim.pidText()});
+    std::string seen;
+    ASSERT_TRUE(testing::waitForLine(watch, "switched tc on.", std::chrono::seconds(5), seen)) << seen;
+    sim.send("chaos garbage");
+    EXPECT_TRUE(testing::waitForLine(watch, "is no car of the game", std::chrono::seconds(5), seen)) << seen;
+    sim.send("chaos off");
+    EXPECT_EQ(watch.kill(SIGTERM), 0);
+    while (const auto line = watch.readLine(std::chrono::seconds(1))) seen += *line + "\n";
+
+    // Whatever the watch wrote, it journalled, and all of it went into the cars of the game.
+    std::string problem;
+    const auto entries = JournalFile(folder / "data" / "Gearwick" / "undo-journal.txt").load(problem);
+    ASSERT_TRUE(entries) << problem;
+    for (const JournalEntry& entry : *entries) {
+        for (const JournalWrite& write : entry.writes) {
+            const bool inACar = std::any_of(cars.begin(), cars.end(), [&](GameAddress car) {
+                return write.address >= car && write.address < car + 0x2000;
+            });
+            EXPECT_TRUE(inACar) << entry.action << " wrote at " << hexEntry(write.address) << "\n" << seen;
+        }
+    }
+}
 
 TEST_F(JournalWithSim, TheWatchWritesTheOnTrackPageOnlyOnceThePlayerIsOnTrackAndEndsOnSigterm) {
     SimProcess sim({"--release", "7D", "--state", "track"});

@@ -58,6 +58,15 @@ inline void pokeField(MemoryImage& image, GameAddress address, const std::string
     image.poke(address, bytes);
 }
 
+// The engine fields every car of the game holds, so the program takes the object for a car: not
+// turbocharged, an inline engine, a redline of 7000 rpm and an idle speed of 1000 rpm.
+inline void layOutEngine(MemoryImage& image, const MemoryMap& map, GameAddress car) {
+    image.pokeByte(car + *map.TurboFlagOffset, 12);
+    image.pokeByte(car + *map.EngineTypeOffset, 0);
+    image.pokeFloat(car + *map.RedlineOffset, 733.0F);
+    image.pokeFloat(car + *map.IdleOffset, 104.7F);
+}
+
 inline void layOutFakeGame(MemoryImage& image, const Release& release, const FakeGameSetup& setup = {}) {
     const MemoryMap map = memoryMapFor(release);
     const Release& info = release;
@@ -97,6 +106,7 @@ inline void layOutFakeGame(MemoryImage& image, const Release& release, const Fak
         image.pokeU32(kFakeCarList + *map.CarListStart + 4 * static_cast<GameAddress>(slot), fakeCarAddress(slot));
         const std::string plate = slot == setup.slot ? setup.plate : "AI-" + std::to_string(slot);
         pokeField(image, fakeCarAddress(slot) + *map.CarPlateOffset, plate, 8);
+        layOutEngine(image, map, fakeCarAddress(slot));
     }
 }
 

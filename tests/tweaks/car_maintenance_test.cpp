@@ -432,6 +432,43 @@ TEST_F(FreezeCarKept, TheFileKeepsEachBuildAndIgnoresLinesWithoutOne) {
     EXPECT_FALSE(reread.ownBytes("7D", kGameBuild));
 }
 
+TEST_F(FreezeCarKept, AnEditedFileNeverPutsFillerOrNoOpsIntoTheCodeAndSaysWhy) {
+    const std::string head = "# kept code\n# edited by hand\n7B stamp=4F2A1B00 size=00466000 ";
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"CC filler at site 2", "D9 46 08 D8 4E 10 CC CC CC CC CC CC C7 05 10 20 30 40",
+         "site 2 reads CC CC CC CC CC CC, which is filler or the freeze's own no-ops, not the game's code"},
+        {"an int3 where site 3 starts", "D9 46 08 D8 4E 10 89 86 A0 00 00 00 CC 05 10 20 30 40",
+         "site 3 reads CC 05 10 20 30 40, which is filler or the freeze's own no-ops, not the game's code"},
+        {"one byte short", "D9 46 08 D8 4E 10 89 86 A0 00 00 00 C7 05 10 20 30",
+         "it holds 17 bytes, not the 18 of the three sites"},
+        {"a site of one byte over and over", "D9 46 08 D8 4E 10 00 00 00 00 00 00 C7 05 10 20 30 40",
+         "site 2 reads 00 00 00 00 00 00, which is filler or the freeze's own no-ops, not the game's code"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(folder);
+        std::ofstream(file(), std::ios::trunc) << head << c.bytes << "\n";
+        startGame(kGameBuild);
+        pokeSites(session, kNops, kNops, kNops);  // frozen by an earlier run
+        FreezeCarCode code(file());
+        EXPECT_FALSE(code.ownBytes("7B", kGameBuild));
+        CarMaintenance maintenance(session, fields, syncing, messages, prompter, code, attachmentId);
+        maintenance.mirrorFreezeCar();
+        expectUnfreezeRefused(c.name);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_NE(prompter.messages()[0].text.find("The kept code was not taken: line 3 of \"" + file().string() +
+                                                   "\" is refused: " + c.reason + "."),
+                  std::string::npos)
+            << prompter.messages()[0].text;
+        SyncingFromGameScope mirror(syncing);
+        fields.cFreezeCar.setChecked(false);
+    }
+}
+
 TEST_F(FreezeCarKept, AFileThatCannotBeWrittenIsReported) {
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "not-a-folder") << "x";

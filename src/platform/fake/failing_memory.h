@@ -28,6 +28,10 @@ public:
     bool write(GameAddress address, std::span<const std::uint8_t> bytes) override;
     bool protect(GameAddress address, std::size_t size, PageProtection protection,
                  PageProtection& previous) override;
+    // A question about the memory's layout, not an access: passed on and not counted.
+    std::optional<bool> writableData(GameAddress address, std::size_t size) override {
+        return inner_.writableData(address, size);
+    }
 
     // Accesses since the last arm().
     std::uint64_t accesses() const { return accesses_; }

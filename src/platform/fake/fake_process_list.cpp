@@ -94,7 +94,7 @@ std::vector<ProcessEntry> FakeProcessList::findAll(std::string_view executable) 
 std::optional<ProcessEntry> FakeProcessList::find(ProcessId pid) {
     const Process* p = process(pid);
     if (p == nullptr || !p->alive) return std::nullopt;
-    return ProcessEntry{p->pid, p->name, p->argv0, p->parent};
+    return ProcessEntry{p->pid, p->name, p->argv0, p->parent, p->run};
 }
 
 std::unique_ptr<AttachedProcess> FakeProcessList::attach(const ProcessEntry& entry) {

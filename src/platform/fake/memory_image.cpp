@@ -113,6 +113,20 @@ bool MemoryImage::protect(GameAddress address, std::size_t size, PageProtection 
     return true;
 }
 
+std::optional<bool> MemoryImage::writableData(GameAddress address, std::size_t size) {
+    // Regions that meet count as one stretch, as neighbouring mappings of a process do.
+    std::uint64_t at = address;
+    const std::uint64_t end = at + size;
+    while (at < end) {
+        if (at > 0xFFFFFFFFULL) return false;
+        GameAddress start = 0;
+        const Region* region = find(static_cast<GameAddress>(at), 1, start);
+        if (region == nullptr || region->protection != PageProtection::ReadWrite) return false;
+        at = std::uint64_t{start} + region->bytes.size();
+    }
+    return true;
+}
+
 PageProtection MemoryImage::protectionAt(GameAddress address) const {
     GameAddress start = 0;
     const Region* region = find(address, 1, start);

@@ -39,6 +39,8 @@ public:
     bool write(GameAddress address, std::span<const std::uint8_t> bytes) override;
     bool protect(GameAddress address, std::size_t size, PageProtection protection,
                  PageProtection& previous) override;
+    // Read-write regions are the game's data; the others its code and constants.
+    std::optional<bool> writableData(GameAddress address, std::size_t size) override;
 
     const std::vector<WriteRecord>& writes() const { return writes_; }
     void clearWrites() { writes_.clear(); }

@@ -3,11 +3,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <chrono>
 #include <fstream>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace gw {
+namespace {
+
+// A car is checked before each write into it; the memory map is read again after this long, or at
+// once when it does not show the place writable.
+constexpr std::chrono::milliseconds kMapsFresh{250};
+
+}  // namespace
 
 std::unique_ptr<ProcMemFile> ProcMemFile::open(const std::string& procRoot, ProcessId pid, int& error) {
     const std::string folder = procRoot + "/" + std::to_string(pid);
@@ -66,6 +74,46 @@ bool ProcMemFile::protect(GameAddress address, std::size_t, PageProtection, Page
         return true;
     }
     return false;
+}
+
+}  // namespace gw
+
+namespace gw {
+
+bool ProcMemFile::readMaps() {
+    std::ifstream maps(mapsPath_);
+    if (!maps) return false;
+    ranges_.clear();
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long long start = 0;
+        unsigned long long end = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%llx-%llx %4s", &start, &end, perms) != 3) continue;
+        ranges_.push_back({start, end, perms[0] == 'r' && perms[1] == 'w'});
+    }
+    mapsReadAt_ = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool ProcMemFile::coveredWritable(GameAddress address, std::size_t size) const {
+    unsigned long long at = address;
+    const unsigned long long end = at + size;
+    // The lines come in address order; neighbouring ranges may share the span.
+    for (const MappedRange& range : ranges_) {
+        if (range.end <= at || range.start > at) continue;
+        if (!range.writable) return false;
+        at = range.end;
+        if (at >= end) return true;
+    }
+    return false;
+}
+
+std::optional<bool> ProcMemFile::writableData(GameAddress address, std::size_t size) {
+    if (size == 0) return true;
+    if (std::chrono::steady_clock::now() - mapsReadAt_ < kMapsFresh && coveredWritable(address, size)) return true;
+    if (!readMaps()) return std::nullopt;
+    return coveredWritable(address, size);
 }
 
 }  // namespace gw

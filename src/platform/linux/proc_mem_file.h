@@ -6,8 +6,11 @@
 #include "platform/process_list.h"
 #include "platform/process_memory.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace gw {
 
@@ -28,12 +31,23 @@ public:
     // memory map gives the page; false when the address is not mapped.
     bool protect(GameAddress address, std::size_t size, PageProtection protection,
                  PageProtection& previous) override;
+    std::optional<bool> writableData(GameAddress address, std::size_t size) override;
 
 private:
     ProcMemFile(int fd, std::string mapsPath) : fd_(fd), mapsPath_(std::move(mapsPath)) {}
 
+    struct MappedRange {
+        unsigned long long start;
+        unsigned long long end;
+        bool writable;
+    };
+    bool readMaps();
+    bool coveredWritable(GameAddress address, std::size_t size) const;
+
     int fd_;
     std::string mapsPath_;
+    std::vector<MappedRange> ranges_;
+    std::chrono::steady_clock::time_point mapsReadAt_{};
 };
 
 }  // namespace gw

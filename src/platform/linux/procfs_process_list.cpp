@@ -223,7 +223,7 @@ std::optional<ProcessEntry> ProcfsProcessList::find(ProcessId pid) {
     const std::string folder = processFolder(procRoot_, pid);
     const auto stat = readStat(folder);
     if (!stat || !isLive(*stat)) return std::nullopt;
-    return ProcessEntry{pid, stat->name, readArgv0(folder), stat->parent};
+    return ProcessEntry{pid, stat->name, readArgv0(folder), stat->parent, stat->startTime};
 }
 
 ProcessId ProcfsProcessList::self() const { return static_cast<ProcessId>(::getpid()); }

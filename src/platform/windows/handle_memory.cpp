@@ -60,4 +60,20 @@ bool HandleMemory::protect(GameAddress address, std::size_t size, PageProtection
     return true;
 }
 
+std::optional<bool> HandleMemory::writableData(GameAddress address, std::size_t size) {
+    std::uint64_t at = address;
+    const std::uint64_t end = at + size;
+    while (at < end) {
+        MEMORY_BASIC_INFORMATION region{};
+        if (VirtualQueryEx(process_, place(static_cast<GameAddress>(at)), &region, sizeof region) == 0) return false;
+        PageProtection protection{};
+        if (region.State != MEM_COMMIT || !protectionFromWin32(region.Protect, protection)) return false;
+        if (protection != PageProtection::ReadWrite && protection != PageProtection::ExecuteReadWrite) return false;
+        const auto regionEnd = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
+        if (regionEnd <= at) return false;
+        at = regionEnd;
+    }
+    return true;
+}
+
 }  // namespace gw::win

@@ -24,6 +24,7 @@ public:
     // can always be put back.
     bool protect(GameAddress address, std::size_t size, PageProtection protection,
                  PageProtection& previous) override;
+    std::optional<bool> writableData(GameAddress address, std::size_t size) override;
 
 private:
     HANDLE process_;

@@ -200,6 +200,10 @@ std::optional<ProcessEntry> ToolhelpProcessList::find(ProcessId pid) {
         found = entryOf(item);
         return false;
     });
+    if (found) {
+        const OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+        found->startTime = creationTime(process.get());
+    }
     return found;
 }
 
