@@ -2,6 +2,7 @@
 
 #include "files/file_lock.h"
 #include "files/whole_file.h"
+#include "platform/shown_text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -54,7 +55,7 @@ std::optional<std::vector<std::uint8_t>> bytesOfHex(const std::string& text) {
 
 std::string bytesText(std::size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
-std::string quoted(const JournalEntry& entry) { return "\"" + entry.action + "\""; }
+std::string quoted(const JournalEntry& entry) { return "\"" + shownText(entry.action) + "\""; }
 
 // A label lives on one line of the journal file.
 std::string oneLine(std::string text) {
@@ -199,7 +200,7 @@ std::string journalListing(const std::deque<JournalEntry>& entries, const std::o
     std::string text;
     std::size_t number = 1;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it, ++number) {
-        text += std::to_string(number) + ". " + it->time + "  " + it->action + "  (LFS " +
+        text += std::to_string(number) + ". " + shownText(it->time) + "  " + shownText(it->action) + "  (LFS " +
                 (it->release.empty() ? std::string("?") : it->release) + ", pid " + std::to_string(it->game.pid) +
                 ", " + bytesText(it->bytesChanged()) + " changed";
         if (running && *running != it->game) text += ", an earlier run of LFS";
@@ -211,7 +212,7 @@ std::string journalListing(const std::deque<JournalEntry>& entries, const std::o
 
 std::optional<std::deque<JournalEntry>> JournalFile::load(std::string& error) const {
     FileContent content;
-    if (const auto failure = readWholeFile(path_, content)) {
+    if (const auto failure = readWholeFile(path_, content, kLargestLoadedFile, Links::Refuse)) {
         error = "Cannot read \"" + displayPath(failure->path) + "\": " + failure->reason + ".";
         return std::nullopt;
     }
@@ -286,7 +287,7 @@ bool JournalFile::save(const std::deque<JournalEntry>& entries, std::string& err
             text += "w " + hexAddress(write.address) + " " + hexBytes(write.before) + " " + hexBytes(write.after) + "\n";
         }
     }
-    if (const auto failure = writeWholeFile(path_, text)) {
+    if (const auto failure = writeWholeFile(path_, text, Links::Refuse)) {
         error = "Cannot save \"" + displayPath(failure->path) + "\": " + failure->reason + ".";
         return false;
     }

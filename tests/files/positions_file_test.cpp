@@ -56,7 +56,7 @@ TEST(PositionsFile, ShortMissingOrUnreadableFilesAreErrors) {
         }
     }
     std::filesystem::create_directory(folder / "dir.cp");
-    EXPECT_EQ(readPositionsFile(folder / "dir.cp").error.reason, "Is a directory");
+    EXPECT_EQ(readPositionsFile(folder / "dir.cp").error.reason, "the path is a folder, not a file");
 }
 
 }  // namespace

@@ -126,6 +126,11 @@ TEST(MapFiles, AFaultRefusesTheFileNamingLineAndKey) {
         {head + "PowerPatchOffBytes=D9 46 2C\n",
          "7E.gwmap:6: PowerPatchOffBytes: holds 3 bytes; family 0.7 patches 48"},
         {"GearOffset=0xF00\n", "7E.gwmap:1: GearOffset: outside a section; put it under [Release] or [Map]"},
+        // Quoted text from the file reaches a terminal: escaped, and cut where a line would be endless.
+        {"[Release]\nCode=\x1b]0;owned\x07\n",
+         "7E.gwmap:2: Code: \"\\x1b]0;owned\\x07\" is not a code of two letters or digits"},
+        {"[Release]\n\x1b[31m" + std::string(50'000'000, 'x') + "\n",
+         "7E.gwmap:2: \\x1b[31m" + std::string(195, 'x') + "...: not a key=value line"},
     };
     for (const auto& c : cases) {
         const MapFileResult result = parseMapFile(c.text, "7E.gwmap");
