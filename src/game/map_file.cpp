@@ -184,6 +184,12 @@ bool isPrintableAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
+// A version text with a blank at either end keeps it only in quotes: the reader trims unquoted values.
+std::string storedProbeText(const std::string& text) {
+    const bool blankEnd = !text.empty() && (text.front() == ' ' || text.back() == ' ');
+    return blankEnd ? "\"" + text + "\"" : text;
+}
+
 // A value quoted in a refusal, which goes to a terminal or a message box.
 std::string quoted(std::string_view value) { return "\"" + shownText(value) + "\""; }
 
@@ -386,7 +392,7 @@ std::string mapFileText(const MapFile& map) {
                        "\n[Release]\n"
                        "Code=" + map.code + "\n"
                        "ProbeAddress=" + hexEntry(map.probeAddress) + "\n"
-                       "ProbeText=" + map.probeText + "\n"
+                       "ProbeText=" + storedProbeText(map.probeText) + "\n"
                        "Family=" + (map.family06 ? "0.6" : "0.7") + "\n"
                        "\n[Map]\n";
     for (const auto& entry : kEntries) {

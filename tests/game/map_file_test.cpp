@@ -99,6 +99,10 @@ TEST(MapFiles, WrittenTextReadsBackAsTheSameMap) {
         EXPECT_EQ(again.family06, map.family06);
         EXPECT_EQ(testing::mapLines(map.code, again.table), testing::mapLines(map.code, map.table)) << fileName;
     }
+    // Found by fuzzing: a quoted version text with a blank at its start came back without the blank.
+    const MapFile blank = parsed("[Release]\nCode=9Z\nProbeAddress=0x400000\nProbeText=\" .9Z\"\nFamily=0.7\n");
+    EXPECT_EQ(blank.probeText, " .9Z");
+    EXPECT_EQ(parsed(mapFileText(blank)).probeText, " .9Z");
 }
 
 TEST(MapFiles, AFaultRefusesTheFileNamingLineAndKey) {
