@@ -1,5 +1,7 @@
 #include "app/game_settings.h"
 
+#include "platform/shown_text.h"
+
 namespace gw {
 
 std::filesystem::path settingsFilePath(const EnvironmentLookup& environment) {
@@ -11,7 +13,7 @@ std::optional<CodePage> readGameCodePage(IniFile& ini, std::string* problem) {
     if (!text) return std::nullopt;
     const auto codePage = parseCodePage(*text);
     if (!codePage && problem != nullptr)
-        *problem = "[" + std::string(kGameSection) + "] " + std::string(kCodePageKey) + "=" + *text +
+        *problem = "[" + std::string(kGameSection) + "] " + std::string(kCodePageKey) + "=" + shownText(*text) +
                    " is not a code page Gearwick knows";
     return codePage;
 }

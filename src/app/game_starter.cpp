@@ -1,10 +1,12 @@
 #include "app/game_starter.h"
 
 #include "platform/command_line.h"
+#include "platform/safe_file.h"
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
+#include <optional>
+#include <system_error>
 
 namespace gw {
 namespace {
@@ -27,15 +29,28 @@ std::string timeOfDay() {
     return text;
 }
 
-// The first lines of the log say what ran where, so a log read later explains itself.
-bool writeLogHeader(const std::filesystem::path& log, const std::vector<std::string>& words,
-                    const std::filesystem::path& folder) {
-    std::ofstream out(log, std::ios::binary | std::ios::trunc);
-    out << "Gearwick started the game command at " << timeOfDay() << ":\n" << joinCommandLine(words) << '\n';
-    if (!folder.empty()) out << "in the folder " << displayedPath(folder) << '\n';
-    out << '\n';
-    out.flush();
-    return static_cast<bool>(out);
+// The log of a start in the making: it takes the last log's place only once the command has started, so
+// a start that fails keeps the last log, and a link or FIFO planted as game.log is replaced, not
+// written through or waited on.
+std::filesystem::path pendingLogOf(const std::filesystem::path& log) {
+    std::filesystem::path pending = log;
+    pending += ".new";
+    return pending;
+}
+
+// The first lines of the log say what ran where, so a log read later explains itself. Nothing on
+// success, else why not.
+std::optional<std::string> writeLogHeader(const std::filesystem::path& log, const std::vector<std::string>& words,
+                                          const std::filesystem::path& folder) {
+    // One left by a start that crashed; removing a link removes the link only.
+    std::error_code ignored;
+    std::filesystem::remove(log, ignored);
+    const OpenedFile file = createNewFile(log);
+    if (!file.file.valid()) return file.error;
+    std::string header = "Gearwick started the game command at " + timeOfDay() + ":\n" + joinCommandLine(words) + '\n';
+    if (!folder.empty()) header += "in the folder " + displayedPath(folder) + '\n';
+    header += '\n';
+    return writeAll(file.file, header);
 }
 
 }  // namespace
@@ -50,16 +65,27 @@ GameStart GameStarter::start(const std::vector<std::string>& words, const std::f
         start.error = "There is no game command to start.";
         return start;
     }
-    start.log = logFile_;
-    if (!start.log.empty() && !writeLogHeader(start.log, words, folder)) {
-        // The game matters more than its output: it starts all the same, and the user is told.
-        start.logProblem = "cannot write " + displayedPath(start.log);
-        start.log.clear();
+    std::filesystem::path pending;
+    if (!logFile_.empty()) {
+        pending = pendingLogOf(logFile_);
+        if (const auto problem = writeLogHeader(pending, words, folder)) {
+            // The game matters more than its output: it starts all the same, and the user is told.
+            start.logProblem = "cannot write " + displayedPath(pending) + ": " + *problem;
+            pending.clear();
+        }
     }
-    const LaunchResult launched = launcher_->launch({words, folder, start.log});
+    const LaunchResult launched = launcher_->launch({words, folder, pending});
     if (!launched.pid) {
+        std::error_code ignored;
+        if (!pending.empty()) std::filesystem::remove(pending, ignored);
         start.error = "LFS could not be started: " + launched.error;
         return start;
+    }
+    if (!pending.empty()) {
+        // The started command keeps writing to the file under its new name.
+        std::error_code renamed;
+        std::filesystem::rename(pending, logFile_, renamed);
+        start.log = renamed ? pending : logFile_;
     }
     start.pid = launched.pid;
     command_ = launched.pid;

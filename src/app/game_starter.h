@@ -34,7 +34,8 @@ struct GameStart {
 
 class GameStarter {
 public:
-    // `logFile` is rewritten at each start; empty throws the output away. No launcher: the system's.
+    // `logFile` is replaced at each start that starts; empty throws the output away. No launcher: the
+    // system's.
     GameStarter(GameLink& link, std::filesystem::path logFile, std::unique_ptr<ProcessLauncher> launcher = nullptr);
 
     // Starts `words` (program first) in `folder`.

@@ -1,5 +1,7 @@
 #include "app/setup_applier.h"
 
+#include "platform/shown_text.h"
+
 #include "files/field_group_io.h"
 #include "files/file_error.h"
 #include "files/ini_file.h"
@@ -69,7 +71,7 @@ std::optional<PatchSwitch> parsePatchSwitch(std::string_view text, std::string& 
         return std::nullopt;
     }
     if (state != "on" && state != "off") {
-        error = "give " + std::string(name) + "=on or " + std::string(name) + "=off, not \"" + std::string(text) + "\"";
+        error = "give " + std::string(name) + "=on or " + std::string(name) + "=off, not \"" + shownText(text) + "\"";
         return std::nullopt;
     }
     return PatchSwitch{std::string(name), state == "on"};

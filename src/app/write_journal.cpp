@@ -1,6 +1,7 @@
 #include "app/write_journal.h"
 
 #include "files/whole_file.h"
+#include "platform/shown_text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -53,7 +54,7 @@ std::optional<std::vector<std::uint8_t>> bytesOfHex(const std::string& text) {
 
 std::string bytesText(std::size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
-std::string quoted(const JournalEntry& entry) { return "\"" + entry.action + "\""; }
+std::string quoted(const JournalEntry& entry) { return "\"" + shownText(entry.action) + "\""; }
 
 // A label lives on one line of the journal file.
 std::string oneLine(std::string text) {
@@ -288,7 +289,7 @@ std::string journalListing(const std::deque<JournalEntry>& entries, const std::o
     std::string text;
     std::size_t number = 1;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it, ++number) {
-        text += std::to_string(number) + ". " + it->time + "  " + it->action + "  (LFS " +
+        text += std::to_string(number) + ". " + shownText(it->time) + "  " + shownText(it->action) + "  (LFS " +
                 (it->release.empty() ? std::string("?") : it->release) + ", pid " + std::to_string(it->game.pid) +
                 ", " + bytesText(it->bytesChanged()) + " changed";
         if (running && *running != it->game)
@@ -302,7 +303,7 @@ std::string journalListing(const std::deque<JournalEntry>& entries, const std::o
 std::optional<std::deque<JournalEntry>> JournalFile::load(std::string& error, bool* damaged) const {
     if (damaged != nullptr) *damaged = false;
     FileContent content;
-    if (const auto failure = readWholeFile(path_, content)) {
+    if (const auto failure = readWholeFile(path_, content, kLargestLoadedFile, Links::Refuse)) {
         error = "Cannot read \"" + displayPath(failure->path) + "\": " + failure->reason + ".";
         return std::nullopt;
     }
@@ -380,7 +381,7 @@ bool JournalFile::save(const std::deque<JournalEntry>& entries, std::string& err
             text += "w " + hexAddress(write.address) + " " + hexBytes(write.before) + " " + hexBytes(write.after) + "\n";
         }
     }
-    if (const auto failure = writeWholeFile(path_, text)) {
+    if (const auto failure = writeWholeFile(path_, text, Links::Refuse)) {
         error = "Cannot save \"" + displayPath(failure->path) + "\": " + failure->reason + ".";
         return false;
     }

@@ -7,9 +7,8 @@
 #include "files/whole_file.h"
 #include "game/map_check.h"
 #include "game/release.h"
+#include "platform/shown_text.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace gw::cli {
 namespace {
@@ -85,14 +84,13 @@ int runExport(CommandContext& context) {
 // The release of a map file, checked as a user map would be against the built-in ones; nothing (with the
 // reason on `err`) when it is refused.
 std::optional<Release> releaseOfFile(CommandContext& context, const std::string& argument) {
-    std::ifstream in(pathOf(argument), std::ios::binary);
-    if (!in) {
-        context.err << "gearwick-cli: " << argument << ": the file cannot be read\n";
+    const FileRead text = readMapFile(pathOf(argument));
+    if (!text.exists) {
+        context.err << "gearwick-cli: " << shownText(argument) << ": "
+                    << (text.error.empty() ? std::string("the file does not exist") : text.error) << '\n';
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    MapFileResult parsed = parseMapFile(text.str(), argument);
+    MapFileResult parsed = parseMapFile(text.bytes, argument);
     if (const auto* refusal = std::get_if<MapFileRefusal>(&parsed)) {
         context.err << "gearwick-cli: " << refusal->message() << '\n';
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "files/field_group_io.h"
 
+#include "platform/shown_text.h"
+
 #include <algorithm>
 #include <array>
 
@@ -32,7 +34,8 @@ std::string formatField(const Field& field) {
 
 ValueError unreadable(std::string_view section, std::string_view key, std::string_view value,
                       std::string_view expected) {
-    return ValueError{std::string(section), std::string(key), std::string(value), std::string(expected)};
+    // The value is quoted to the user as the file has it, escaped and cut.
+    return ValueError{std::string(section), std::string(key), shownText(value), std::string(expected)};
 }
 
 // An empty value is no value of any kind: it must not load as 0 or as a cleared box.

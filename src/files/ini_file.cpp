@@ -80,13 +80,19 @@ void IniFile::parse(std::string_view text) {
     lineEnd_ = "\r\n";
     byteOrderMark_ = text.starts_with(kByteOrderMark);
     if (byteOrderMark_) text.remove_prefix(kByteOrderMark.size());
+    // Lines end in LF or CR LF; a file with CR alone (as old Mac editors write) ends its lines in CR and
+    // would otherwise read as one line that holds no key.
+    char lineBreak = '\n';
     if (const std::size_t newline = text.find('\n'); newline != std::string_view::npos) {
         lineEnd_ = (newline > 0 && text[newline - 1] == '\r') ? "\r\n" : "\n";
+    } else if (text.find('\r') != std::string_view::npos) {
+        lineEnd_ = "\r";
+        lineBreak = '\r';
     }
 
     std::vector<Line>* lines = &preamble_;
     while (!text.empty()) {
-        const std::size_t newline = text.find('\n');
+        const std::size_t newline = text.find(lineBreak);
         std::string_view raw = text.substr(0, newline);
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
         // Every carriage return at the end: a stray one before the line end would otherwise stay in the

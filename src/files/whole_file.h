@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "files/file_error.h"
+#include "platform/safe_file.h"
 
 namespace gw {
 
@@ -23,14 +24,15 @@ struct FileContent {
 inline constexpr std::size_t kLargestLoadedFile = std::size_t{16} * 1024 * 1024;
 
 // A missing file is no error (exists = false); anything else that stops the read is, and so is a file
-// of more than `limit` bytes.
+// of more than `limit` bytes and anything that is not a regular file (a FIFO, a device, a folder).
 std::optional<FileError> readWholeFile(const std::filesystem::path& path, FileContent& out,
-                                       std::size_t limit = kLargestLoadedFile);
+                                       std::size_t limit = kLargestLoadedFile, Links links = Links::Follow);
 
 // Creates the missing folders of the path, writes the content to a temporary file beside the target
 // and renames it over the target. A target the user may not write (read-only file) is refused like
-// an unwritable folder. Nothing on success.
-std::optional<FileError> writeWholeFile(const std::filesystem::path& path, std::string_view content);
+// an unwritable folder, and so is a path that is no regular file. Nothing on success.
+std::optional<FileError> writeWholeFile(const std::filesystem::path& path, std::string_view content,
+                                        Links links = Links::Follow);
 
 // Whether a new file could be created in the folder right now (tries one and removes it).
 bool folderIsWritable(const std::filesystem::path& folder);

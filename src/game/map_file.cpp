@@ -1,5 +1,7 @@
 #include "game/map_file.h"
 
+#include "platform/shown_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -188,6 +190,15 @@ bool isPrintableAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
+// A version text with a blank at either end keeps it only in quotes: the reader trims unquoted values.
+std::string storedProbeText(const std::string& text) {
+    const bool blankEnd = !text.empty() && (text.front() == ' ' || text.back() == ' ');
+    return blankEnd ? "\"" + text + "\"" : text;
+}
+
+// A value quoted in a refusal, which goes to a terminal or a message box.
+std::string quoted(std::string_view value) { return "\"" + shownText(value) + "\""; }
+
 bool isCode(std::string_view text) {
     return text.size() == 2 &&
            std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
@@ -284,7 +295,7 @@ private:
         const std::string name(key);
         if (sameName(key, "Code")) {
             if (!isCode(value))
-                return fail(number, name, "\"" + std::string(value) + "\" is not a code of two letters or digits");
+                return fail(number, name, quoted(value) + " is not a code of two letters or digits");
             map_.code = std::string(value);
         } else if (sameName(key, "ProbeAddress")) {
             const auto address = parseHex(value);
@@ -292,7 +303,7 @@ private:
             map_.probeAddress = *address;
         } else if (sameName(key, "ProbeText")) {
             if (value.empty() || value.size() > kProbeTextMax || !isPrintableAscii(value))
-                return fail(number, name, "\"" + std::string(value) + "\" is not a version text of 1 to 4 characters");
+                return fail(number, name, quoted(value) + " is not a version text of 1 to 4 characters");
             map_.probeText = std::string(value);
         } else if (sameName(key, "Family")) {
             if (value == "0.6")
@@ -300,7 +311,7 @@ private:
             else if (value == "0.7")
                 family_ = false;
             else
-                return fail(number, name, "\"" + std::string(value) + "\" is no family: give 0.6 or 0.7");
+                return fail(number, name, quoted(value) + " is no family: give 0.6 or 0.7");
         } else {
             return fail(number, name, "unknown key; [Release] has Code, ProbeAddress, ProbeText and Family");
         }
@@ -314,7 +325,7 @@ private:
             auto bytes = parseBytes(value);
             if (!bytes)
                 return fail(number, std::string(entry->name),
-                            "\"" + std::string(value) + "\" is not a sequence of hexadecimal bytes such as EB 38");
+                            quoted(value) + " is not a sequence of hexadecimal bytes such as EB 38");
             if (bytes->size() > kPatchBytesMax)
                 return fail(number, std::string(entry->name),
                             "holds " + std::to_string(bytes->size()) + " bytes; a code patch is at most " +
@@ -335,11 +346,12 @@ private:
 
     bool malformed(int number, std::string key, std::string_view value) {
         return fail(number, std::move(key),
-                    "\"" + std::string(value) + "\" is not a hexadecimal number of 32 bits such as 0x7ADE14");
+                    quoted(value) + " is not a hexadecimal number of 32 bits such as 0x7ADE14");
     }
 
     bool fail(int number, std::string key, std::string reason) {
-        refusal_ = MapFileRefusal{file_, number, std::move(key), std::move(reason)};
+        // A line that is no key=value line stands in for the key: cut and escaped like any quoted text.
+        refusal_ = MapFileRefusal{file_, number, shownText(key), std::move(reason)};
         return false;
     }
 
@@ -393,7 +405,7 @@ private:
 std::span<const MapFileEntry> mapFileEntries() { return kEntries; }
 
 std::string MapFileRefusal::message() const {
-    std::string text = file;
+    std::string text = shownText(file, 1000);
     if (line > 0) text += ":" + std::to_string(line);
     text += ": ";
     if (!key.empty()) text += key + ": ";
@@ -425,7 +437,7 @@ std::string mapFileText(const MapFile& map) {
                        "\n[Release]\n"
                        "Code=" + map.code + "\n"
                        "ProbeAddress=" + hexEntry(map.probeAddress) + "\n"
-                       "ProbeText=" + map.probeText + "\n"
+                       "ProbeText=" + storedProbeText(map.probeText) + "\n"
                        "Family=" + (map.family06 ? "0.6" : "0.7") + "\n"
                        "\n[Map]\n";
     for (const auto& entry : kEntries) {

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -44,6 +43,12 @@ int lineOfKey(const std::string& text, std::string_view key) {
 }
 
 }  // namespace
+
+FileRead readMapFile(const std::filesystem::path& path) {
+    FileRead read = readRegularFile(path, kLargestMapFile, Links::Follow);
+    if (!read.error.empty()) read.exists = false;
+    return read;
+}
 
 MemoryMap memoryMapFor(const Release& release) {
     if (!release.table) return {};
@@ -106,20 +111,18 @@ void ReleaseCatalog::loadUserMaps(const std::filesystem::path& folder) {
     std::sort(files.begin(), files.end());
     for (const auto& path : files) {
         const std::string name = utf8Path(path);
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        if (in.is_open()) text << in.rdbuf();
-        if (!in.is_open() || in.bad()) {
-            refusals_.push_back({name, 0, "", "the file cannot be read"});
+        const FileRead text = readMapFile(path);
+        if (!text.exists) {
+            refusals_.push_back({name, 0, "", text.error.empty() ? "the file cannot be read" : text.error});
             continue;
         }
-        MapFileResult result = parseMapFile(text.str(), name);
+        MapFileResult result = parseMapFile(text.bytes, name);
         if (auto* refusal = std::get_if<MapFileRefusal>(&result)) {
             refusals_.push_back(std::move(*refusal));
             continue;
         }
         if (auto refusal = add(std::get<MapFile>(result), name)) {
-            refusal->line = lineOfKey(text.str(), refusal->key);
+            refusal->line = lineOfKey(text.bytes, refusal->key);
             refusals_.push_back(std::move(*refusal));
         }
     }

@@ -6,6 +6,7 @@
 #include "game/game_memory.h"
 #include "game/map_file.h"
 #include "game/memory_map.h"
+#include "platform/safe_file.h"
 
 #include <filesystem>
 #include <memory>
@@ -38,6 +39,13 @@ MemoryMap memoryMapFor(const Release& release);
 
 // The map file that gives `release` back.
 MapFile mapFileOf(const Release& release);
+
+// A map file is a few kilobytes; one far larger is refused by its size, not read whole.
+inline constexpr std::size_t kLargestMapFile = std::size_t{16} * 1024 * 1024;
+
+// A map file's text (following links, as the user named it or put it in the maps folder); `exists` is
+// false and `error` says why (empty for a missing file) when there is no text.
+FileRead readMapFile(const std::filesystem::path& path);
 
 // The maps subfolder of the data folder where a user adds releases.
 std::filesystem::path userMapFolder(const std::filesystem::path& dataFolder);

@@ -1,12 +1,10 @@
 #include "graph/chart_csv.h"
 
 #include <array>
-#include <atomic>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <string_view>
-#include <system_error>
+
+#include "platform/safe_file.h"
 
 namespace gw {
 
@@ -23,16 +21,6 @@ void appendNumber(std::string& out, double value) {
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<float>(value));
     out.append(buffer.data(), result.ptr);
 }
-
-std::FILE* openForWriting(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return _wfopen(path.c_str(), L"wbx");
-#else
-    return std::fopen(path.c_str(), "wbx");
-#endif
-}
-
-std::string errnoText(int error) { return std::generic_category().message(error); }
 
 }  // namespace
 
@@ -87,40 +75,10 @@ std::optional<CsvWriteError> writeChartCsv(const std::filesystem::path& path, co
 }
 
 std::optional<CsvWriteError> writeCsvFile(const std::filesystem::path& path, const std::string& content) {
-    std::error_code fsError;
-    if (std::filesystem::is_directory(path, fsError)) {
-        return CsvWriteError{path, std::make_error_code(std::errc::is_a_directory).message()};
-    }
-
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path temporary;
-    std::FILE* file = nullptr;
-    int error = 0;
-    for (int attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
-        temporary = path;
-        temporary += ".tmp" + std::to_string(counter.fetch_add(1));
-        errno = 0;
-        file = openForWriting(temporary);
-        error = file == nullptr ? (errno != 0 ? errno : EIO) : 0;
-        if (file == nullptr && error != EEXIST) break;
-    }
-    if (file == nullptr) return CsvWriteError{path, errnoText(error)};
-
-    errno = 0;
-    const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size() &&
-                         std::fflush(file) == 0;
-    error = written ? 0 : (errno != 0 ? errno : EIO);
-    if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-    if (error == 0) {
-        std::filesystem::rename(temporary, path, fsError);
-        if (!fsError) return std::nullopt;
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return CsvWriteError{path, fsError.message()};
-    }
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return CsvWriteError{path, errnoText(error)};
+    // The one policy of every file Gearwick writes: whole or not at all, and never over a file the user
+    // made read-only.
+    if (auto problem = replaceRegularFile(path, content, Links::Follow)) return CsvWriteError{path, std::move(*problem)};
+    return std::nullopt;
 }
 
 }  // namespace gw

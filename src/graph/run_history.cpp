@@ -4,12 +4,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
 #include "graph/dyno_units.h"
+#include "platform/safe_file.h"
+#include "platform/shown_text.h"
 
 namespace gw {
 
@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view kDynoSiHeader = "rpm,torque_nm,power_kw";
 constexpr std::string_view kDynoImperialHeader = "rpm,torque_lbft,power_bhp";
 // A run of an hour at 1 ms is far below this; anything bigger is not a chart's export.
-constexpr std::uintmax_t kLargestRunFile = 64U * 1024U * 1024U;
+constexpr std::size_t kLargestRunFile = std::size_t{64} * 1024 * 1024;
 
 std::optional<RunPeak> highest(const Run& run, const std::vector<ChartPoint>& points) {
     if (!run.layout.dyno || points.empty()) return std::nullopt;
@@ -65,10 +65,11 @@ std::optional<int> quantityOfColumn(std::string_view name, std::string_view none
     return std::nullopt;
 }
 
-void insertSorted(std::vector<ChartPoint>& points, const ChartPoint& point) {
-    const auto at = std::upper_bound(points.begin(), points.end(), point.x,
-                                     [](double x, const ChartPoint& existing) { return x < existing.x; });
-    points.insert(at, point);
+// In ascending X, rows of one X in the order the file gives them. Sorted once when all are in: rows
+// inserted one by one into their place cost a time that grows with the square of their number.
+void sortByX(std::vector<ChartPoint>& points) {
+    std::stable_sort(points.begin(), points.end(),
+                     [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; });
 }
 
 }  // namespace
@@ -203,68 +204,56 @@ std::optional<Run> parseRunCsv(std::string_view text, std::string& error) {
         double y = 0.0;
         for (const auto& [cell, value] : {std::pair{cells[0], &x}, std::pair{cells[1], &y}}) {
             if (!parseDouble(cell, *value)) {
-                error = where + ": \"" + std::string(cell) + "\" is not a number";
+                error = where + ": \"" + shownText(cell) + "\" is not a number";
                 return std::nullopt;
             }
         }
         if (run.layout.dyno) {
             if (imperial) y /= static_cast<double>(kLbftPerNm);
-            insertSorted(run.series1, {x, y, chart_colour::Blue, std::nullopt});
+            run.series1.push_back({x, y, chart_colour::Blue, std::nullopt});
             if (cells[2].empty()) continue;
             double power = 0.0;
             if (!parseDouble(cells[2], power)) {
-                error = where + ": \"" + std::string(cells[2]) + "\" is not a number";
+                error = where + ": \"" + shownText(cells[2]) + "\" is not a number";
                 return std::nullopt;
             }
             if (imperial) power /= static_cast<double>(kBhpPerKw);
-            insertSorted(run.series2, {x, power, chart_colour::Red, std::nullopt});
+            run.series2.push_back({x, power, chart_colour::Red, std::nullopt});
             continue;
         }
         std::optional<int> gear;
         if (!cells[2].empty()) {
             int value = 0;
             if (!parseInt(cells[2], value)) {
-                error = where + ": \"" + std::string(cells[2]) + "\" is not a gear";
+                error = where + ": \"" + shownText(cells[2]) + "\" is not a gear";
                 return std::nullopt;
             }
             gear = value;
         }
-        insertSorted(run.series1, {x, y, gearColour(gear), gear});
+        run.series1.push_back({x, y, gearColour(gear), gear});
     }
     if (run.series1.empty()) {
         error = "it holds no points";
         return std::nullopt;
     }
+    sortByX(run.series1);
+    sortByX(run.series2);
     return run;
 }
 
 RunFileResult readRunFile(const std::filesystem::path& path) {
     RunFileResult result;
-    std::error_code status;
-    if (std::filesystem::is_directory(path, status)) status = std::make_error_code(std::errc::is_a_directory);
-    const std::uintmax_t size = status ? 0 : std::filesystem::file_size(path, status);
-    if (status) {
-        result.error = "Could not read " + path.string() + ": " + status.message() + ".";
+    const FileRead file = readRegularFile(path, kLargestRunFile, Links::Follow);
+    if (!file.exists) {
+        result.error = "Could not read " + shownText(path.string(), 1000) + ": " +
+                       (file.error.empty() ? std::string("the file does not exist") : file.error) + ".";
         return result;
     }
-    if (size > kLargestRunFile) {
-        result.error = path.string() + " is not a run: it is too large.";
-        return result;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        result.error = "Could not read " + path.string() + ".";
-        return result;
-    }
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) {
-        result.error = "Could not read " + path.string() + ".";
-        return result;
-    }
+    const std::string& text = file.bytes;
     std::string why;
     result.run = parseRunCsv(text, why);
     if (!result.run) {
-        result.error = path.string() + " is not a run: " + why + ".";
+        result.error = shownText(path.string(), 1000) + " is not a run: " + why + ".";
         return result;
     }
     result.run->name = path.stem().string();

@@ -128,7 +128,7 @@ std::optional<KeptLine> parseLine(const std::string& line) {
 
 void FreezeCarCode::readFile(std::map<Key, FreezeSiteBytes>& into, std::map<Key, std::string>* refused) const {
     FileContent content;
-    if (readWholeFile(file_, content) || !content.exists) return;
+    if (readWholeFile(file_, content, kLargestLoadedFile, Links::Refuse) || !content.exists) return;
     std::istringstream lines(content.bytes);
     std::string line;
     int number = 0;
@@ -179,7 +179,7 @@ std::optional<std::string> FreezeCarCode::remember(std::string_view releaseCode,
     for (const auto& [keptKey, keptBytes] : onDisk) known_.try_emplace(keptKey, keptBytes);
     std::string text(kFileHeading);
     for (const auto& [keptKey, keptBytes] : known_) text += lineOf(keptKey.first, keptKey.second, keptBytes) + "\n";
-    if (const auto error = writeWholeFile(file_, text)) return displayPath(error->path) + ": " + error->reason;
+    if (const auto error = writeWholeFile(file_, text, Links::Refuse)) return displayPath(error->path) + ": " + error->reason;
     return std::nullopt;
 }
 

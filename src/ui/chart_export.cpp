@@ -65,9 +65,9 @@ std::string exportChart(const QString& output, const QStringList& runFiles) {
     panel.resize(kExportChartSize);
     panel.show();
     const QImage picture = panel.image();
-    if (!picture.save(output, suffix == QStringLiteral("bmp") ? "BMP" : "PNG")) {
-        return "Could not write " + output.toStdString() + ".";
-    }
+    const std::string problem =
+        savePicture(picture, output, suffix == QStringLiteral("bmp") ? ChartImageFormat::Bmp : ChartImageFormat::Png);
+    if (!problem.empty()) return "Could not write " + output.toStdString() + ": " + problem + ".";
     return {};
 }
 

@@ -1,9 +1,11 @@
 #include "ui/chart_panel.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "platform/safe_file.h"
 #include "ui/chart_view.h"
 #include "ui/runs_table.h"
 
@@ -32,7 +34,17 @@ QImage ChartPanel::image() {
 }
 
 bool ChartPanel::saveImage(const QString& path, ChartImageFormat format) {
-    return image().save(path, format == ChartImageFormat::Bmp ? "BMP" : "PNG");
+    return savePicture(image(), path, format).empty();
+}
+
+std::string savePicture(const QImage& picture, const QString& path, ChartImageFormat format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, format == ChartImageFormat::Bmp ? "BMP" : "PNG")) return "the picture cannot be made";
+    return replaceRegularFile(std::filesystem::path(path.toStdU16String()), std::string_view(bytes.constData(),
+                              static_cast<std::size_t>(bytes.size())), Links::Follow)
+        .value_or(std::string());
 }
 
 }  // namespace gw

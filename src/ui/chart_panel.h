@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <string>
+
 #include "fields/graph_fields.h"
 #include "graph/chart_model.h"
 #include "graph/run_history.h"
@@ -29,5 +31,9 @@ private:
     ChartView* view_ = nullptr;
     RunsTable* table_ = nullptr;
 };
+
+// Writes the picture as every file is written: whole through a file beside it, never into a FIFO or
+// over a read-only file. Empty on success, else why not.
+std::string savePicture(const QImage& picture, const QString& path, ChartImageFormat format);
 
 }  // namespace gw

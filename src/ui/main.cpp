@@ -34,6 +34,10 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // Watched from the start: a signal during the simulator's start is acted on once the loop runs.
     gw::TerminationSignals terminationSignals;
+    // Until there is a window to close, a termination signal ends whatever loop runs, such as a message
+    // box of the start ("already running"), and so the program.
+    const QMetaObject::Connection endStart = QObject::connect(
+        &terminationSignals, &gw::TerminationSignals::received, &application, [] { QCoreApplication::exit(0); });
     QApplication::setApplicationName(QStringLiteral("Gearwick"));
     QApplication::setApplicationVersion(QStringLiteral("2.21"));
     QApplication::setDesktopFileName(QStringLiteral("gearwick"));
@@ -137,6 +141,7 @@ int main(int argc, char* argv[]) {
         simulator.stop();
     });
     // Also ends any dialog that is open, which would otherwise keep the program alive.
+    QObject::disconnect(endStart);
     QObject::connect(&terminationSignals, &gw::TerminationSignals::received, &window, [&window] {
         window.close();
         QApplication::quit();

@@ -257,6 +257,19 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (shownBefore_) return;
     shownBefore_ = true;
     restoreSettings();
+    if (settings_ && settings_->readProblem()) {
+        // Not modal: the window works meanwhile, and a settings file the user can fix is no reason to wait.
+        const FileError& problem = *settings_->readProblem();
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"),
+                                    QStringLiteral("The settings file %1 cannot be read: %2. Gearwick starts with "
+                                                   "its usual settings and leaves the file as it is.")
+                                        .arg(QString::fromStdString(displayPath(problem.path)),
+                                             QString::fromStdString(problem.reason)),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("settingsUnreadable"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
     model_.pageShown(currentPage());
     model_.pageActivated(currentPage());
 }

@@ -5,15 +5,24 @@
 #include <QWidget>
 #include <QDir>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
+
+#include <filesystem>
+#include <system_error>
 
 namespace gw {
 namespace {
 
 constexpr QByteArrayView kActivate = "activate";
 constexpr QByteArrayView kDone = "ok";
+// "activate" and an activation token, which is a few dozen characters: anything longer is no request.
+constexpr qint64 kLongestRequest = 4096;
+// A caller that says nothing is let go of after this long.
+constexpr int kRequestTimeoutMs = 5000;
+
+std::filesystem::path pathOf(const QString& text) { return std::filesystem::path(text.toStdU16String()); }
 
 }  // namespace
 
@@ -45,19 +54,29 @@ SingleInstance::Claim SingleInstance::claim(const QString& activationToken, int 
         qWarning("no folder for the lock file, so a second Gearwick is not noticed");
         return Claim::First;
     }
-    lock_ = std::make_unique<QLockFile>(QDir(folder_).filePath(QStringLiteral("gearwick.lock")));
-    // Only a dead owner makes the lock stale, never its age: Gearwick runs for days.
-    lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0)) {
+    const std::filesystem::path lockPath = pathOf(QDir(folder_).filePath(QStringLiteral("gearwick.lock")));
+    OpenedFile opened = openLockFile(lockPath);
+    if (!opened.file.valid()) {
+        // A folder, link or FIFO by the lock's name holds no lock of a running Gearwick: it is stale and
+        // makes way (a folder only when it is empty).
+        std::error_code ignored;
+        std::filesystem::remove(lockPath, ignored);
+        opened = openLockFile(lockPath);
+    }
+    if (!opened.file.valid()) {
+        qWarning("the lock file in %s cannot be used (%s), so a second Gearwick is not noticed", qPrintable(folder_),
+                 opened.error.c_str());
+        return Claim::First;
+    }
+    // Only the lock counts, never the file's content or age: a file left by a crash, emptied or filled
+    // with anything is stale as soon as no running program holds its lock.
+    if (tryLockFile(opened.file)) {
+        lock_ = std::move(opened.file);
         // A socket left by a Gearwick that crashed would make listening fail.
         QLocalServer::removeServer(serverName());
         server_.setSocketOptions(QLocalServer::UserAccessOption);
         if (!server_.listen(serverName()))
             qWarning("a second Gearwick cannot reach this one: %s", qPrintable(server_.errorString()));
-        return Claim::First;
-    }
-    if (lock_->error() != QLockFile::LockFailedError) {
-        qWarning("the lock file in %s cannot be used, so a second Gearwick is not noticed", qPrintable(folder_));
         return Claim::First;
     }
     // The running one may still be starting and not listen yet.
@@ -80,8 +99,14 @@ SingleInstance::Claim SingleInstance::claim(const QString& activationToken, int 
 void SingleInstance::answer() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A request is one short line: a caller that sends more, or nothing, is cut off.
+        socket->setReadBufferSize(kLongestRequest);
+        QTimer::singleShot(kRequestTimeoutMs, socket, [socket] { socket->abort(); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) return;
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() >= kLongestRequest) socket->abort();
+                return;
+            }
             const QByteArray line = socket->readLine().trimmed();
             if (!line.startsWith(kActivate)) {
                 socket->disconnectFromServer();

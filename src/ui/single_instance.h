@@ -1,15 +1,14 @@
 // One Gearwick per user, as desktop programs go: a second start asks the running program to bring its
-// window to the front and ends. A lock file says who runs (the system clears it when its owner has
-// died), a local socket carries the request.
+// window to the front and ends. The lock on a lock file says who runs (the system lets it go when its
+// owner dies; what the file holds means nothing), a local socket carries the request.
 #pragma once
 
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
 
-#include <memory>
+#include "platform/safe_file.h"
 
-class QLockFile;
 class QWidget;
 
 namespace gw {
@@ -46,7 +45,7 @@ private:
     void answer();
 
     QString folder_;
-    std::unique_ptr<QLockFile> lock_;
+    NativeFile lock_;
     QLocalServer server_;
 };
 

@@ -27,7 +27,7 @@ std::string keyOf(const Field& field) {
 
 WindowSettings::WindowSettings(std::filesystem::path file) : file_(std::move(file)) {
     ini_.setDefaultSection(std::string(kSystemSection));
-    (void)ini_.open(file_);
+    readProblem_ = ini_.open(file_);
 }
 
 std::optional<QPoint> WindowSettings::windowLocation() {

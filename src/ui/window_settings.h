@@ -25,6 +25,9 @@ public:
     explicit WindowSettings(std::filesystem::path file);
 
     const std::filesystem::path& file() const { return file_; }
+    // Why the file could not be read when it was opened ("Permission denied"); nothing when it was
+    // read or is missing.
+    const std::optional<FileError>& readProblem() const { return readProblem_; }
 
     std::optional<QPoint> windowLocation();
     std::filesystem::path dialogFolder();
@@ -55,6 +58,7 @@ private:
 
     std::filesystem::path file_;
     IniFile ini_;
+    std::optional<FileError> readProblem_;
 };
 
 }  // namespace gw

@@ -110,6 +110,13 @@ TEST(IniFile, KeepsTheFilesLineEndingsAndByteOrderMark) {
     ini.write("A", "n", "1");
     EXPECT_EQ(ini.text(), "\xEF\xBB\xBF[A]\nk=v\nn=1\n");
     EXPECT_EQ(ini.read("a", "K"), "v");
+
+    // Lines ended by CR alone, as old Mac editors save them, are lines too.
+    ini.setText("[game]\rCodePage=1250\r\r[AMain]\rLeft=10\r");
+    EXPECT_EQ(ini.read("game", "CodePage"), "1250");
+    EXPECT_EQ(ini.read("AMain", "Left"), "10");
+    ini.write("AMain", "Top", "20");
+    EXPECT_EQ(ini.text(), "[game]\rCodePage=1250\r\r[AMain]\rLeft=10\rTop=20\r");
 }
 
 // Found by fuzzing: a stray carriage return before a line end in a file of "\n" lines made a line
@@ -200,7 +207,7 @@ TEST(IniFile, UnreadableFileIsAnError) {
     IniFile ini;
     const std::optional<FileError> error = ini.open(folder / "dir.ini");
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->reason, "Is a directory");
+    EXPECT_EQ(error->reason, "the path is a folder, not a file");
 }
 
 TEST(IniFile, SaveIntoAPathBlockedByAFileReportsTheReason) {

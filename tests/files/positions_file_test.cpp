@@ -63,7 +63,7 @@ TEST(PositionsFile, AnySizeButTheRightOneMissingOrUnreadableFilesAreErrors) {
         }
     }
     std::filesystem::create_directory(folder / "dir.cp");
-    EXPECT_EQ(readPositionsFile(folder / "dir.cp").error.reason, "Is a directory");
+    EXPECT_EQ(readPositionsFile(folder / "dir.cp").error.reason, "the path is a folder, not a file");
 }
 
 }  // namespace

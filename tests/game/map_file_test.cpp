@@ -100,6 +100,10 @@ TEST(MapFiles, WrittenTextReadsBackAsTheSameMap) {
         EXPECT_EQ(again.family06, map.family06);
         EXPECT_EQ(testing::mapLines(map.code, again.table), testing::mapLines(map.code, map.table)) << fileName;
     }
+    // Found by fuzzing: a quoted version text with a blank at its start came back without the blank.
+    const MapFile blank = parsed("[Release]\nCode=9Z\nProbeAddress=0x400000\nProbeText=\" .9Z\"\nFamily=0.7\n");
+    EXPECT_EQ(blank.probeText, " .9Z");
+    EXPECT_EQ(parsed(mapFileText(blank)).probeText, " .9Z");
 }
 
 TEST(MapFiles, AFaultRefusesTheFileNamingLineAndKey) {
@@ -145,6 +149,11 @@ TEST(MapFiles, AFaultRefusesTheFileNamingLineAndKey) {
          "7E.gwmap:6: SlickModOnBytes: holds 65 bytes; a code patch is at most 64"},
         {head + "DrivetrainRestoreBytes=88 83 30 12\n",
          "7E.gwmap:6: DrivetrainRestoreBytes: holds 4 bytes; the drivetrain override replaces 6"},
+        // Quoted text from the file reaches a terminal: escaped, and cut where a line would be endless.
+        {"[Release]\nCode=\x1b]0;owned\x07\n",
+         "7E.gwmap:2: Code: \"\\x1b]0;owned\\x07\" is not a code of two letters or digits"},
+        {"[Release]\n\x1b[31m" + std::string(50'000'000, 'x') + "\n",
+         "7E.gwmap:2: \\x1b[31m" + std::string(195, 'x') + "...: not a key=value line"},
     };
     for (const auto& c : cases) {
         const MapFileResult result = parseMapFile(c.text, "7E.gwmap");

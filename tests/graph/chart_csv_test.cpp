@@ -113,6 +113,15 @@ TEST_F(ChartCsv, WritesTheFileWholeAndReportsWhatStopsIt) {
     const auto isFolder = writeChartCsv(folder_, chart, layout);
     ASSERT_TRUE(isFolder.has_value());
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+
+    // `record -o` over a file the user made read-only: refused as a value file is, protection kept.
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace);
+    const auto readOnly = writeChartCsv(target, chart, layout);
+    ASSERT_TRUE(readOnly.has_value());
+    EXPECT_EQ(readOnly->reason, "Permission denied");
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
 }  // namespace

@@ -221,6 +221,22 @@ TEST_F(RunFiles, ATraceWithGearsLoadsBackAsATraceOfTheSameQuantities) {
     EXPECT_EQ(runCsv(*loaded.run, true), "time_s,speed_kmh,gear\n0.25,36.5,1\n0.5,40,\n");
 }
 
+TEST_F(RunFiles, RowsComeInAscendingXAndRowsOfOneXInTheirOrder) {
+    std::string text = "rpm,torque_nm,power_kw\n";
+    for (int rpm = 8000; rpm >= 1000; rpm -= 1000) text += std::to_string(rpm) + ",1," + std::to_string(rpm / 100) + "\n";
+    text += "3000,2,\n3000,3,\n";
+    std::string error;
+    const auto run = parseRunCsv(text, error);
+    ASSERT_TRUE(run) << error;
+    ASSERT_EQ(run->series1.size(), 10u);
+    EXPECT_EQ(run->series1.front().x, 1000.0);
+    EXPECT_EQ(run->series1.back().x, 8000.0);
+    EXPECT_EQ((std::vector<double>{run->series1[2].y, run->series1[3].y, run->series1[4].y}),
+              (std::vector<double>{1.0, 2.0, 3.0}))
+        << "the rows of 3000 rpm in the file's order";
+    EXPECT_EQ(run->series2.size(), 8u);
+}
+
 TEST_F(RunFiles, AFileThatIsNotARunIsRefusedWholeWithOneReason) {
     struct Case {
         const char* text;
@@ -235,6 +251,7 @@ TEST_F(RunFiles, AFileThatIsNotARunIsRefusedWholeWithOneReason) {
         {"rpm,torque_nm,power_kw\n2000,nan,20\n", "line 2: \"nan\" is not a number"},
         {"rpm,torque_nm,power_kw\n2000,100,20\n\n2100,100,21\n", "line 3 has 1 cells, not 3"},
         {"time_s,speed_kmh,gear\n0.5,40,second\n", "line 2: \"second\" is not a gear"},
+        {"time_s,speed_kmh,gear\n0.5,\x1b]0;owned\x07,1\n", "line 2: \"\\x1b]0;owned\\x07\" is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -157,6 +157,9 @@ TEST_F(LaunchCli, ACommandThatCannotStartFailsWithItsReason) {
         {{"gw-no-such-game"}, "gearwick-cli: LFS could not be started: there is no program \"gw-no-such-game\" on the PATH.\n"},
         {{"/no/such/LFS.exe"}, "gearwick-cli: LFS could not be started: \"/no/such/LFS.exe\": No such file or directory.\n"},
     };
+    // The log of the last game that did start is not lost to a start that fails.
+    std::filesystem::create_directories(log().parent_path());
+    test::writeText(log(), "the last game's output\n");
     for (const Case& c : cases) {
         std::vector<std::string> args = {"launch", "--"};
         args.insert(args.end(), c.command.begin(), c.command.end());
@@ -164,7 +167,9 @@ TEST_F(LaunchCli, ACommandThatCannotStartFailsWithItsReason) {
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.err, c.error);
         EXPECT_EQ(result.out, "");
+        EXPECT_EQ(test::readText(log()), "the last game's output\n");
     }
+    EXPECT_FALSE(std::filesystem::exists(log().string() + ".new"));
     const auto ended = runProgram(GW_CLI_PATH, {"launch", "--", "false"});
     EXPECT_EQ(ended.exitCode, 1);
     EXPECT_EQ(ended.err, "gearwick-cli: The game command ended (exit code 1) before LFS was found. Its output is in " +

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +147,34 @@ TEST_F(MapCli, StatusNamesARefusedMapFileAndTheOtherMapsStillWork) {
         << list.out;
     EXPECT_NE(list.out.find("],\"refused\":[\"Map file refused: " + (maps / "7E.gwmap").string()), std::string::npos)
         << list.out;
+}
+
+TEST_F(MapCli, TextQuotedFromAMapFileReachesTheTerminalEscaped) {
+    test::writeText(maps / "7E.gwmap", exported7E("\x1b]0;owned\x07\x1b[31m=0x1\n"));
+    SimProcess sim({"--release", "7D"});
+    ASSERT_TRUE(sim.ready());
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"status"}, {"map", "list"}}) {
+        const ProgramResult result = cli(sim, command);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("\\x1b]0;owned\\x07\\x1b[31m: unknown key"), std::string::npos) << result.out;
+    }
+}
+
+TEST_F(MapCli, CheckOfSomethingThatIsNoFileSaysWhatItIs) {
+    const struct {
+        fs::path path;
+        std::string error;
+    } cases[] = {
+        {root, "gearwick-cli: " + root.string() + ": the path is a folder, not a file\n"},
+        {"/dev/zero", "gearwick-cli: /dev/zero: the file is a device, not a regular file\n"},
+        {root / "none.gwmap", "gearwick-cli: " + (root / "none.gwmap").string() + ": the file does not exist\n"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = runProgram(GW_CLI_PATH, {"map", "check", c.path.string()}, std::chrono::seconds(20));
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, c.error);
+    }
 }
 
 class MapCheckCli : public MapCli, public ::testing::WithParamInterface<Release> {};

@@ -241,6 +241,31 @@ TEST(SingleInstance, AFirstThatDoesNotAnswerIsNoHandOver) {
     EXPECT_EQ(SingleInstance(folder.path()).claim({}, 300), SingleInstance::Claim::NoAnswer);
 }
 
+TEST(SingleInstance, ACallerThatSendsAnEndlessLineIsCutOff) {
+    application();
+    InstanceFolder folder;
+    SingleInstance first(folder.path());
+    ASSERT_EQ(first.claim({}), SingleInstance::Claim::First);
+    const int caller = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QDir(folder.path()).filePath("gearwick.socket").toStdString().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string chunk(65536, 'a');
+    std::size_t sent = 0;
+    bool cutOff = false;
+    eventually(
+        [&] {
+            const ssize_t written = send(caller, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            if (written > 0) sent += static_cast<std::size_t>(written);
+            cutOff = written < 0 && errno != EAGAIN;
+            return cutOff || sent > (std::size_t{64} << 20);
+        },
+        20s);
+    close(caller);
+    EXPECT_TRUE(cutOff) << sent << " bytes of one line were taken";
+}
+
 TEST(QtPrompterFilters, PairsBecomeQtNameFilters) {
     EXPECT_EQ(nameFiltersOf("Gearwick 7D CarType file|*.gw7Dct|Gearwick 7D All settings file|*.gw7Dall"),
               (QStringList{"Gearwick 7D CarType file (*.gw7Dct)", "Gearwick 7D All settings file (*.gw7Dall)"}));

@@ -1,8 +1,10 @@
 // The settings file: what the window keeps between runs and how it writes it.
 #include <QComboBox>
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -117,6 +119,32 @@ TEST_F(WindowSettingsTest, UnreadableValuesAndAMissingFileLeaveTheStartValues) {
     WindowSettings missing(folder / "nothing" / "gearwick.ini");
     EXPECT_FALSE(missing.windowLocation().has_value());
     EXPECT_TRUE(missing.dialogFolder().empty());
+}
+
+TEST_F(WindowSettingsTest, ASettingsFileThatCannotBeReadIsWarnedOfAndKept) {
+    // A FIFO by the file's name would have hung the window before it showed.
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    {
+        FakeWindowModel model;
+        MainWindow window(model, file);
+        window.show();
+        const auto* box = window.findChild<QMessageBox*>("settingsUnreadable");
+        ASSERT_NE(box, nullptr) << "no warning";
+        EXPECT_NE(box->text().indexOf("the file is a FIFO, not a regular file"), -1) << box->text().toStdString();
+        window.close();
+    }
+    EXPECT_EQ(fs::status(file).type(), fs::file_type::fifo) << "the file is left as it is";
+
+    fs::remove(file);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "[AMain]\rseVTEC.Value=7000\r";
+    }
+    FakeWindowModel model;
+    MainWindow window(model, file);
+    window.show();
+    EXPECT_EQ(window.findChild<QMessageBox*>("settingsUnreadable"), nullptr);
+    EXPECT_EQ(model.fields().tweaks.seVTEC.value(), 7000) << "a file of CR line ends is read";
 }
 
 TEST_F(WindowSettingsTest, AStoredPlaceOffEveryScreenIsNotUsed) {

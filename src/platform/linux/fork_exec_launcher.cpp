@@ -3,6 +3,7 @@
 // group, and it stays a child of Gearwick, which Yama's ptrace scope 1 asks of a process whose memory
 // Gearwick opens. A failed exec comes back to the parent through a pipe that closes on exec.
 #include "platform/process_launcher.h"
+#include "platform/safe_file.h"
 
 #include <cerrno>
 #include <csignal>
@@ -126,12 +127,24 @@ public:
         }
 
         const Descriptor input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        // Not through a link, and not waiting for a reader of a FIFO: the output file is a plain file.
         const Descriptor output(request.output.empty()
                                     ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
-                                    : ::open(request.output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+                                    : ::open(request.output.c_str(),
+                                             O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644));
         if (output.get() < 0)
             return {std::nullopt, "its output cannot be written to " + quoted(request.output.string()) + ": " +
                                       reason(errno) + "."};
+        struct stat outputKind {};
+        if (!request.output.empty()) {
+            if (::fstat(output.get(), &outputKind) != 0 || !S_ISREG(outputKind.st_mode))
+                return {std::nullopt, "its output cannot be written to " + quoted(request.output.string()) + ": " +
+                                          notRegularFile(request.output, Links::Refuse)
+                                              .value_or("the file is not a regular file") +
+                                          "."};
+            // The game's own writes block as they would on any file.
+            ::fcntl(output.get(), F_SETFL, O_WRONLY | O_APPEND);
+        }
         if (input.get() < 0) return {std::nullopt, "cannot open /dev/null: " + reason(errno) + "."};
 
         std::array<int, 2> report{};
