@@ -50,4 +50,10 @@ SnapshotScope::~SnapshotScope() {
     if (snapshot_) memory_.snapshot_ = nullptr;
 }
 
+WriteBatch::WriteBatch(const GameMemory& memory) : snapshot_(memory), memory_(memory) { ++memory_.batchDepth_; }
+
+WriteBatch::~WriteBatch() {
+    if (--memory_.batchDepth_ == 0) memory_.flushPending();
+}
+
 }  // namespace gw

@@ -53,4 +53,21 @@ private:
     std::optional<BlockSnapshot> snapshot_;
 };
 
+// Gathers the writes of one operation and sends them when it ends: only the bytes that differ from what
+// the game holds, each contiguous run of them in one call, in address order. Until then reads through
+// `memory` see the gathered bytes, so a chain through a pointer the operation wrote leads where it would
+// have. It holds a snapshot, so the looks before the writes cost a read per page. A code patch, a
+// transient write and flushWrites send what was gathered first. One opened inside another joins it.
+class WriteBatch {
+public:
+    explicit WriteBatch(const GameMemory& memory);
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+
+private:
+    SnapshotScope snapshot_;
+    const GameMemory& memory_;
+};
+
 }  // namespace gw

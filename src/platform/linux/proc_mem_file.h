@@ -6,6 +6,7 @@
 #include "platform/process_list.h"
 #include "platform/process_memory.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,8 @@ public:
     ~ProcMemFile() override;
 
     int fd() const { return fd_; }
+    // The pread and pwrite calls made so far: what the game's memory has had to serve.
+    std::uint64_t calls() const { return calls_; }
 
     bool read(GameAddress address, std::span<std::uint8_t> out) override;
     bool write(GameAddress address, std::span<const std::uint8_t> bytes) override;
@@ -34,6 +37,7 @@ private:
 
     int fd_;
     std::string mapsPath_;
+    std::uint64_t calls_ = 0;
 };
 
 }  // namespace gw
