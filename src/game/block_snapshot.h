@@ -7,6 +7,7 @@
 #include "game/game_memory.h"
 #include "platform/process_memory.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,7 +27,10 @@ public:
     bool read(ProcessMemory& memory, GameAddress address, std::span<std::uint8_t> out);
     // The pages no longer show the game (we wrote to it, or another process was attached): every page
     // is read afresh.
-    void forget() { pages_.clear(); }
+    void forget() {
+        pages_.clear();
+        recent_ = {};
+    }
 
 private:
     struct Page {
@@ -36,6 +40,14 @@ private:
     const Page& page(ProcessMemory& memory, GameAddress start);
 
     std::unordered_map<GameAddress, Page> pages_;
+    // The pages read last, by the low bits of their number: a tick reads thousands of values through a
+    // handful of pages (a pointer in one, the value in another), and a hash lookup for each would cost
+    // more than the reads themselves.
+    struct Recent {
+        GameAddress start = 0;
+        const Page* page = nullptr;
+    };
+    std::array<Recent, 16> recent_{};
 };
 
 // Serves every read of `memory` from one BlockSnapshot while it lives. An operation opens one around

@@ -7,6 +7,24 @@
 #include <set>
 
 namespace gw {
+namespace {
+
+// Room for the bytes of one value: on the stack for the few bytes nearly every value has.
+class Scratch {
+public:
+    explicit Scratch(std::size_t size) {
+        if (size > small_.size()) large_.resize(size);
+        bytes_ = size > small_.size() ? std::span<std::uint8_t>(large_) : std::span<std::uint8_t>(small_.data(), size);
+    }
+    std::span<std::uint8_t> bytes() const { return bytes_; }
+
+private:
+    std::array<std::uint8_t, 64> small_{};
+    std::vector<std::uint8_t> large_;
+    std::span<std::uint8_t> bytes_;
+};
+
+}  // namespace
 
 void GameMemory::attach(ProcessMemory* memory) {
     // Bytes gathered for the game that went away never reach the one that came.
@@ -47,12 +65,12 @@ bool GameMemory::readInto(const GameLocation& location, std::span<std::uint8_t> 
     if (!location.valid) return false;
     ++readCounts_.asked;
     const auto place = resolve(location);
-    std::vector<std::uint8_t> buffer(out.size());
-    if (!place || !read(*place, buffer)) {
+    const Scratch buffer(out.size());
+    if (!place || !read(*place, buffer.bytes())) {
         ++readCounts_.failed;
         return false;
     }
-    std::copy(buffer.begin(), buffer.end(), out.begin());
+    std::copy(buffer.bytes().begin(), buffer.bytes().end(), out.begin());
     return true;
 }
 
@@ -92,7 +110,8 @@ bool GameMemory::write(const GameLocation& location, std::span<const std::uint8_
     }
     // The bytes the game holds: within an operation from its snapshot, which a write it sent makes read
     // the game again, so the bytes replaced are never older than the operation's last write.
-    std::vector<std::uint8_t> held(bytes.size());
+    const Scratch scratch(bytes.size());
+    const std::span<std::uint8_t> held = scratch.bytes();
     const bool known = std::uint64_t{*place} + bytes.size() <= (std::uint64_t{1} << 32) && read(*place, held);
     recorded = recorded && recorder_ != nullptr && recorder_->recording();
     const std::uint64_t serial = ++writeSerial_;
