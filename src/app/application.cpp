@@ -40,6 +40,9 @@ struct ActionNote {
     std::string_view nothingWritten = {};
 };
 
+constexpr std::string_view kCarTypeDefaults07Note =
+    "Factory values loaded. Gearwick has none for weight, resistance and inertia of LFS 0.7: they kept "
+    "their values.";
 constexpr std::string_view kOnTrackOrGarage = "you must be on track or in the garage.";
 constexpr std::string_view kVersionUnknownReason = "the LFS version is unknown.";
 
@@ -159,14 +162,18 @@ Application::Application(std::unique_ptr<ProcessList> processes, Prompter& promp
         toggles_.mirrorPatchStates();
         // A preset may have checked the box before any game was there to freeze.
         maintenance_.mirrorFreezeCar();
-        pages_.carTypes.readCarTypes();
+        refreshPage(EditorPage::CarTypes, [this] { pages_.carTypes.readCarTypes(); });
     });
     app_.addTickStep(TickPhase::StatusRefreshed, [this] {
         if (shownPage_ == PageId::Engine) graph_.setTitle(app_.strings().Name, app_.strings().Car);
     });
     app_.addTickStep(TickPhase::EveryTick, [this] {
         toggles_.applyAssists();
+        const WriteWatch frozen(app_.memory());
+        const bool writes = fields_.engine.cEngineFreeze.checked() && pageReachable(EditorPage::Engine);
         pages_.engine.freezeTick();
+        const WriteCounts counts = frozen.counts();
+        if (writes && counts.asked > 0 && counts.failed == 0) unwritten_.clear(EditorPage::Engine);
     });
     app_.addTickStep(TickPhase::OnTrack, [this] {
         if (runOnTrackUpkeep(app_, fields_.tweaks, toggles_, maintenance_)) pages_.engine.powerTick();
@@ -178,6 +185,8 @@ Application::Application(std::unique_ptr<ProcessList> processes, Prompter& promp
 
     for (const PatchNote& patch : kPatchNotes) noteSwitches(fields_.tweaks.*patch.box, patch.subject);
     noteSwitches(fields_.engine.cOverwritePower, {"Power values overwrite", "the power values overwrite"});
+    // The factory values the car types start with are no edit of the user's.
+    for (const EditorPage page : kEditorPages) unwritten_.follow(page, section(page));
 }
 
 Application::~Application() = default;
@@ -280,6 +289,36 @@ void Application::postFailedReads(PageId page, const ReadWatch& reads) {
     if (!note.text.empty()) post(note);
 }
 
+bool Application::holdsUnwritten(PageId page) const {
+    return unwritten_.holds(editorPageOf(page));
+}
+
+bool Application::pageReachable(EditorPage page) {
+    return !pages_.unavailableReason(page) && app_.gameState() != GameState::MemoryClosed;
+}
+
+void Application::refreshPage(EditorPage page, const std::function<void()>& read) {
+    if (unwritten_.holds(page)) return;
+    const bool reachable = pageReachable(page);
+    read();
+    if (reachable) unwritten_.clear(page);
+}
+
+void Application::readPage(EditorPage page) {
+    const bool reachable = pageReachable(page);
+    pages_.read(page);
+    if (reachable) unwritten_.clear(page);
+}
+
+void Application::writePage(EditorPage page) {
+    const bool reachable = pageReachable(page);
+    const WriteWatch watch(app_.memory());
+    pages_.write(page);
+    // A value that did not reach the game is still the user's alone.
+    const WriteCounts counts = watch.counts();
+    if (reachable && counts.asked > 0 && counts.failed == 0) unwritten_.clear(page);
+}
+
 void Application::pageShown(PageId page) {
     shownPage_ = page;
     const ReadWatch reads(app_.memory());
@@ -287,19 +326,21 @@ void Application::pageShown(PageId page) {
     switch (page) {
         case PageId::CarType:
             // `tabCarTypeShow`: only once a game process has been opened.
-            if (opened) pages_.carTypes.tabCarTypeShow();
+            if (opened) refreshPage(EditorPage::CarTypes, [this] { pages_.carTypes.tabCarTypeShow(); });
             break;
         case PageId::Engine:
-            pages_.engine.tabEngineShow();
+            // The power-overwrite box follows the game whether or not the engine values are kept.
+            if (unwritten_.holds(EditorPage::Engine) && app_.running()) pages_.engine.syncPowerOverwriteBox();
+            refreshPage(EditorPage::Engine, [this] { pages_.engine.tabEngineShow(); });
             break;
         case PageId::OnTrack:
-            pages_.onTrack.tabOnTrackShow();
+            refreshPage(EditorPage::OnTrack, [this] { pages_.onTrack.tabOnTrackShow(); });
             break;
         case PageId::DemoCars:
-            pages_.demoEngines.tabDemoCarsShow();
+            refreshPage(EditorPage::DemoEngines, [this] { pages_.demoEngines.tabDemoCarsShow(); });
             break;
         case PageId::DemoWheels:
-            pages_.demoWheels.tabDemoWheelsShow();
+            refreshPage(EditorPage::DemoWheels, [this] { pages_.demoWheels.tabDemoWheelsShow(); });
             break;
     }
     postFailedReads(page, reads);
@@ -308,9 +349,67 @@ void Application::pageShown(PageId page) {
 void Application::pageActivated(PageId page) {
     shownPage_ = page;
     const ReadWatch reads(app_.memory());
-    if (page == PageId::Engine) pages_.engine.readEngine();
-    if (page == PageId::OnTrack) pages_.onTrack.sbReadOTClick();
+    if (page == PageId::Engine) refreshPage(EditorPage::Engine, [this] { pages_.engine.readEngine(); });
+    if (page == PageId::OnTrack) refreshPage(EditorPage::OnTrack, [this] { pages_.onTrack.sbReadOTClick(); });
     postFailedReads(page, reads);
+}
+
+void Application::writeAll() {
+    const std::vector<EditorPage> held = unwritten_.pagesHolding();
+    constexpr NoteSubject kAllPages{"Pages", "the pages"};
+    if (held.empty()) {
+        post({"No page holds values that are not written to LFS yet.", NoteKind::Done});
+        return;
+    }
+    if (!app_.running()) {
+        post(notWrittenNote(kAllPages, editor_text::kNotRunning));
+        return;
+    }
+    if (app_.gameState() == GameState::MemoryClosed) {
+        post(notWrittenNote(kAllPages, kMemoryClosedText));
+        return;
+    }
+    std::vector<std::string> written;
+    std::vector<std::string> left;
+    {
+        const RecordedAction recorded(app_.memory(), "All pages written");
+        for (const EditorPage page : held) {
+            const std::string whole(noteSubjectOf(page).whole);
+            if (const auto reason = pages_.unavailableReason(page)) {
+                std::string why(*reason);
+                if (!why.empty() && why.front() >= 'A' && why.front() <= 'Z') why.front() = static_cast<char>(why.front() - 'A' + 'a');
+                if (!why.empty() && why.back() == '.') why.pop_back();
+                left.push_back(whole + " (" + why + ")");
+                continue;
+            }
+            const WriteWatch watch(app_.memory());
+            pages_.write(page);
+            const WriteCounts counts = watch.counts();
+            if (counts.asked > 0 && counts.failed == 0) {
+                unwritten_.clear(page);
+                written.push_back(whole);
+            } else if (counts.asked == 0) {
+                left.push_back(whole + " (nothing could be written)");
+            } else {
+                left.push_back(whole + " (" + std::to_string(counts.failed) + " of " + std::to_string(counts.asked) +
+                               " values could not be written)");
+            }
+        }
+    }
+    sinceWork_.restart();
+    const auto list = [](const std::vector<std::string>& items) {
+        std::string text;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+            text += items[i];
+        }
+        return text;
+    };
+    std::string text = written.empty() ? std::string("Write ALL wrote nothing to LFS")
+                                       : "Write ALL wrote " + list(written) + " to LFS";
+    if (!left.empty()) text += "; not written: " + list(left);
+    text += '.';
+    post({text, left.empty() ? NoteKind::Done : NoteKind::Failed});
 }
 
 void Application::loadSection(ValueFileType type, const SectionLayout& layout) {
@@ -331,8 +430,23 @@ void Application::run(UiAction action) {
                                        : notReadNote(note->subject, kMemoryClosedText));
         return;
     }
+    if (action == UiAction::WriteAll) {
+        writeAll();
+        return;
+    }
     if (action == UiAction::UndoLastWrite) {
         const UndoResult result = undoLastWrite();
+        // An entry the game has changed since, or one that was never whole, refuses for good and
+        // blocks every entry before it: the user may let it go.
+        if ((result.outcome == UndoOutcome::ValueChanged || result.outcome == UndoOutcome::Incomplete) &&
+            prompter_.ask(result.text + "\r\n\r\nForget this entry, so that the writes before it can be undone? "
+                                        "The game keeps its present values.")) {
+            if (const std::optional<std::string> forgotten = journal_.forgetNewest()) {
+                post({"Forgot: " + *forgotten + ". Undo now goes on with the write before it.", NoteKind::Done});
+            }
+            sinceWork_.restart();
+            return;
+        }
         post({result.text, result.undone() ? NoteKind::Done : NoteKind::Failed});
         sinceWork_.restart();
         return;
@@ -383,13 +497,15 @@ void Application::run(UiAction action) {
 void Application::perform(UiAction action) {
     switch (action) {
         case UiAction::ReadCarTypes:
-            pages_.carTypes.sbReadCTClick();
+            readPage(EditorPage::CarTypes);
             break;
         case UiAction::WriteCarTypes:
-            pages_.carTypes.sbWriteCTClick();
+            writePage(EditorPage::CarTypes);
             break;
         case UiAction::LoadCarTypeDefaults:
             pages_.carTypes.sbLoadDefaultClick();
+            // The 0.7 table has no weight, resistance or inertia: those fields keep what they hold.
+            if (!app_.family06()) post({std::string(kCarTypeDefaults07Note), NoteKind::Done});
             break;
         case UiAction::LoadCarTypesFromFile:
             loadSection(ValueFileType::CarType, carTypeSection(fields_.carTypes));
@@ -423,10 +539,10 @@ void Application::perform(UiAction action) {
             teleport_.savePositionsFile(files_, app_.strings().Track);
             break;
         case UiAction::ReadEngine:
-            pages_.engine.sbReadEngineClick();
+            readPage(EditorPage::Engine);
             break;
         case UiAction::WriteEngine:
-            pages_.engine.sbWriteEngineClick();
+            writePage(EditorPage::Engine);
             break;
         case UiAction::LoadEngineFromFile:
             loadSection(ValueFileType::Engine, engineSection(fields_.engine));
@@ -446,14 +562,21 @@ void Application::perform(UiAction action) {
         case UiAction::LoadRun:
             loadRunFromFile(prompter_, files_.dialogs().folder(), graph_.runs());
             break;
-        case UiAction::ClearRuns:
+        case UiAction::ClearRuns: {
+            // Runs kept only in memory are gone for good once cleared.
+            const std::size_t unsaved = graph_.runs().unsavedCount();
+            const std::string question =
+                (unsaved == 1 ? std::string("1 run is") : std::to_string(unsaved) + " runs are") +
+                " not saved in a file and will be lost. Clear all runs?";
+            if (unsaved > 0 && !prompter_.ask(question)) break;
             graph_.clearRuns();
             break;
+        }
         case UiAction::ReadOnTrack:
-            pages_.onTrack.sbReadOTClick();
+            readPage(EditorPage::OnTrack);
             break;
         case UiAction::WriteOnTrack:
-            pages_.onTrack.sbWriteOTClick();
+            writePage(EditorPage::OnTrack);
             break;
         case UiAction::LoadOnTrackFromFile:
             loadSection(ValueFileType::OnTrack, onTrackSection(fields_.onTrack));
@@ -477,10 +600,10 @@ void Application::perform(UiAction action) {
             pages_.tyreColours.loadDefaults();
             break;
         case UiAction::ReadDemoEngines:
-            pages_.demoEngines.sbDemoReadClick();
+            readPage(EditorPage::DemoEngines);
             break;
         case UiAction::WriteDemoEngines:
-            pages_.demoEngines.sbDemoWriteClick();
+            writePage(EditorPage::DemoEngines);
             break;
         case UiAction::DemoEngineDefaults:
             pages_.demoEngines.sbDemoDefaultClick();
@@ -498,10 +621,10 @@ void Application::perform(UiAction action) {
             files_.quickSave(QuickSlot::DemoEngine, demoEngineSection(fields_.demoEngine, "DemoCarEngine"));
             break;
         case UiAction::ReadDemoWheels:
-            pages_.demoWheels.sbDemoWheelsReadClick();
+            readPage(EditorPage::DemoWheels);
             break;
         case UiAction::WriteDemoWheels:
-            pages_.demoWheels.sbDemoWheelsWriteClick();
+            writePage(EditorPage::DemoWheels);
             break;
         case UiAction::DemoWheelDefaults:
             pages_.demoWheels.sbDemoWheelsDefaultClick();
@@ -519,6 +642,7 @@ void Application::perform(UiAction action) {
             files_.quickSave(QuickSlot::DemoWheels, demoWheelsSection(fields_.demoWheels, "DemoCarWheels"));
             break;
         case UiAction::UndoLastWrite:
+        case UiAction::WriteAll:
             break;
     }
 }
@@ -542,6 +666,8 @@ void Application::saveChartImage(const ChartImageWriter& writeImage) {
                                   "Could not write " + error->path.string() + ": " + error->reason);
             return;
         }
+        // The CSV holds the run the chart shows, which can be loaded back.
+        if (const auto shown = graph_.runs().onChart()) graph_.runs().markSaved(*shown);
         post(savedNote(kChart, choice->path));
         return;
     }
@@ -563,6 +689,7 @@ std::vector<SectionLayout> Application::sections(const std::vector<EditorPage>& 
 void Application::saveRun(int number) {
     if (const auto path = saveRunToFile(prompter_, files_.dialogs().folder(), graph_.runs(), number,
                                         fields_.graph.cSi.checked())) {
+        graph_.runs().markSaved(number);
         post(savedNote({"Run", "the run"}, *path));
     }
 }

@@ -12,6 +12,7 @@
 #include "app/app_model.h"
 #include "app/game_starter.h"
 #include "app/status_notes.h"
+#include "app/unwritten_values.h"
 #include "app/write_journal.h"
 #include "app/window_model.h"
 #include "editors/editor_pages.h"
@@ -76,8 +77,13 @@ public:
     // given.
     std::vector<SectionLayout> sections(const std::vector<EditorPage>& pages);
     SectionLayout section(EditorPage page);
+    // The window keeps its boxes applied by every tick (the default). The command line clears it: its
+    // ticks only look, and write only what a command switched on (PatchToggles::setKeepBoxesApplied).
+    void setKeepBoxesApplied(bool keep) { toggles_.setKeepBoxesApplied(keep); }
     // The prompter that counts what the user was shown, so a caller can tell a refusal from silence.
     WatchedPrompter& prompter() { return prompter_; }
+    // The pages holding values not yet written to the game.
+    UnwrittenValues& unwritten() { return unwritten_; }
 
     FieldSets& fields() override { return fields_; }
     LampField& positionLamp(std::size_t index) override { return teleport_.lamp(static_cast<int>(index) + 1); }
@@ -88,6 +94,10 @@ public:
     void pageShown(PageId page) override;
     void pageActivated(PageId page) override;
     void run(UiAction action) override;
+    bool holdsUnwritten(PageId page) const override;
+    void setUnwrittenListener(std::function<void()> listener) override {
+        unwritten_.setListener(std::move(listener));
+    }
     ChartModel& chart() override { return graph_.chart(); }
     void saveChartImage(const ChartImageWriter& writeImage) override;
     RunHistory& runs() override { return graph_.runs(); }
@@ -103,6 +113,15 @@ public:
 
 private:
     void perform(UiAction action);
+    // The page reads the game, unless it holds values not yet written: those it keeps.
+    void refreshPage(EditorPage page, const std::function<void()>& read);
+    // The page's Read or Write; afterwards the page shows what the game has, when it could reach it.
+    void readPage(EditorPage page);
+    void writePage(EditorPage page);
+    // True when the page's Read and Write can reach the game now.
+    bool pageReachable(EditorPage page);
+    // "Write ALL": every page holding values not yet written, in one undo entry.
+    void writeAll();
     void loadSection(ValueFileType type, const SectionLayout& layout);
     void saveSection(ValueFileType type, const SectionLayout& layout);
     void post(const StatusNote& note) { notes_.post(note.text, note.kind); }
@@ -116,6 +135,7 @@ private:
     WriteJournal journal_;
     AppModel app_;
     FieldSets fields_;
+    UnwrittenValues unwritten_;
     SyncingFromGame syncing_;
     SeededRandom random_;
     SteadyClock clock_;

@@ -31,14 +31,18 @@ struct PatchBox {
     std::string_view name;
     CheckField* (*box)(FieldSets&);
     bool ofTheCar;
+    // For a car flag whose box does not mirror the game: writes the state itself, for a box that shows
+    // it already (an unchecked ABS box says nothing of the car where no tick writes it).
+    void (*write)(PatchToggles&, bool) = nullptr;
 };
 
 constexpr std::array<PatchBox, 6> kPatchBoxes = {{
     {"slickmod", [](FieldSets& f) { return &f.tweaks.cSlickmod; }, false},
     {"ignition", [](FieldSets& f) { return &f.tweaks.cIgnition; }, false},
     {"layout-objects", [](FieldSets& f) { return &f.tweaks.cLayoutEditorMaxObjects; }, false},
-    {"abs", [](FieldSets& f) { return &f.tweaks.cEnableABS; }, true},
-    {"tc", [](FieldSets& f) { return &f.tweaks.cEnableTC; }, true},
+    {"abs", [](FieldSets& f) { return &f.tweaks.cEnableABS; }, true, [](PatchToggles& t, bool on) { t.setAbs(on); }},
+    {"tc", [](FieldSets& f) { return &f.tweaks.cEnableTC; }, true,
+     [](PatchToggles& t, bool on) { t.setTractionControl(on); }},
     {"power-overwrite", [](FieldSets& f) { return &f.engine.cOverwritePower; }, true},
 }};
 
@@ -157,6 +161,11 @@ void SetupApplier::applyFile(const std::filesystem::path& file) {
         sayOnce(quotedPath(file) + " holds no section of an editor page; it is skipped.", true);
         return;
     }
+    std::vector<std::string> missingKeys;
+    for (const auto& [page, pageValues] : values) {
+        missingKeys.insert(missingKeys.end(), pageValues.missingKeys().begin(), pageValues.missingKeys().end());
+    }
+    if (!missingKeys.empty()) sayOnce(describeMissingKeys(file, missingKeys));
     std::set<EditorPage>& pagesHeld = held_[displayPath(file)];
     for (const auto& [page, pageValues] : values) pagesHeld.insert(page);
     for (const PageName& page : kPageNames) {
@@ -183,6 +192,7 @@ void SetupApplier::applyFile(const std::filesystem::path& file) {
         const WriteCounts counts = memory.writeCounts() - before;
         done_.insert(done);
         if (counts.asked > 0 && counts.failed == 0) {
+            application_.unwritten().clear(page.page);
             say("wrote the " + what + " of " + quotedPath(file) + ".");
         } else if (counts.asked == 0) {
             say("wrote nothing of the " + what + " of " + quotedPath(file) + ".", true);
@@ -209,6 +219,12 @@ bool SetupApplier::applyPatch(const PatchSwitch& patch) {
     CheckField& box = *kind->box(application_.fields());
     const std::string state = patch.on ? "on" : "off";
     if (box.checked() == patch.on) {
+        if (kind->write != nullptr && !application_.toggles().keepsBoxesApplied()) {
+            const RecordedAction recorded(app.memory(), "Switched " + patch.name + " " + state);
+            kind->write(application_.toggles(), patch.on);
+            say("switched " + patch.name + " " + state + ".");
+            return true;
+        }
         say(patch.name + " is " + state + " already.");
         return true;
     }

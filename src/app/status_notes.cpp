@@ -50,6 +50,11 @@ void NotingMessenger::showGameMessage(std::string_view text) {
     if (!note.text.empty()) notes_.post(note.text, note.kind);
 }
 
+bool WatchedPrompter::ask(const std::string& question) {
+    ++messages_;
+    return inner_.ask(question);
+}
+
 void WatchedPrompter::showMessage(MessageKind kind, const std::string& text) {
     ++messages_;
     inner_.showMessage(kind, text);

@@ -98,6 +98,8 @@ public:
     std::optional<FileDialogChoice> chooseOpenFile(const FileDialogRequest& request) override;
     std::optional<FileDialogChoice> chooseSaveFile(const FileDialogRequest& request) override;
     std::optional<ColourValue> pickColour(ColourValue initial) override;
+    // A question is something the user was shown.
+    bool ask(const std::string& question) override;
 
 private:
     Prompter& inner_;

@@ -72,6 +72,7 @@ enum class UiAction {
     QuickLoadDemoWheels,      // sbDemoWheelsQuickload
     QuickSaveDemoWheels,      // sbDemoWheelsQuicksave
     UndoLastWrite,            // "Undo last write" (Ctrl+Z)
+    WriteAll,                 // sbWriteAll
 };
 
 // The picture formats "Save image" offers besides the chart's CSV.
@@ -117,6 +118,11 @@ public:
     virtual void pageActivated(PageId page) = 0;
 
     virtual void run(UiAction action) = 0;
+
+    // The page holds values loaded or typed and not yet written to the game (its tab is marked).
+    virtual bool holdsUnwritten(PageId /*page*/) const { return false; }
+    // `listener` is told whenever a page starts or stops holding such values.
+    virtual void setUnwrittenListener(std::function<void()> /*listener*/) {}
 
     // The engine page's chart, which the window draws and follows point by point.
     virtual ChartModel& chart() = 0;

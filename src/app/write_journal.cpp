@@ -140,6 +140,17 @@ void WriteJournal::noteBox(std::string name, bool wasChecked) {
     open_->boxWasChecked = wasChecked;
 }
 
+void WriteJournal::markLiveValues() {
+    if (open_) open_->live = true;
+}
+
+std::optional<std::string> WriteJournal::forgetNewest() {
+    if (entries_.empty()) return std::nullopt;
+    std::string action = std::move(entries_.back().action);
+    entries_.pop_back();
+    return action;
+}
+
 void WriteJournal::setEntries(std::deque<JournalEntry> entries) { entries_ = std::move(entries); }
 
 UndoResult WriteJournal::undo(const UndoTarget& target) {
@@ -168,7 +179,7 @@ UndoResult WriteJournal::undo(const UndoTarget& target) {
         if (!target.memory->read(address, {&now, 1})) {
             return refusal(UndoOutcome::Failed, cannot + "the game's memory at " + hexAddress(address) + " cannot be read.");
         }
-        if (now != change.written) {
+        if (now != change.written && !entry.live) {
             return refusal(UndoOutcome::ValueChanged,
                     cannot + "the game has changed the value at " + hexAddress(address) + " since it was written.");
         }
@@ -238,12 +249,14 @@ std::optional<std::deque<JournalEntry>> JournalFile::load(std::string& error) co
         if (kind == "entry") {
             JournalEntry entry;
             std::string date, clock;
-            int complete = 1;
-            if (!(words >> entry.game.pid >> entry.game.startTime >> entry.release >> complete >> date >> clock)) {
+            // Bit 0: complete; bit 1: live values.
+            int flags = 1;
+            if (!(words >> entry.game.pid >> entry.game.startTime >> entry.release >> flags >> date >> clock)) {
                 return bad();
             }
             if (entry.release == "-") entry.release.clear();
-            entry.complete = complete != 0;
+            entry.complete = (flags & 1) != 0;
+            entry.live = (flags & 2) != 0;
             entry.time = date + " " + clock;
             const auto tab = line.find('\t');
             if (tab == std::string::npos) return bad();
@@ -280,7 +293,7 @@ bool JournalFile::save(const std::deque<JournalEntry>& entries, std::string& err
         const JournalEntry& entry = entries[i];
         const std::string time = entry.time.find(' ') == std::string::npos ? "- -" : entry.time;
         text += "entry " + std::to_string(entry.game.pid) + " " + std::to_string(entry.game.startTime) + " " +
-                (entry.release.empty() ? "-" : entry.release) + " " + (entry.complete ? "1" : "0") + " " + time +
+                (entry.release.empty() ? "-" : entry.release) + " " + std::to_string((entry.complete ? 1 : 0) | (entry.live ? 2 : 0)) + " " + time +
                 "\t" + oneLine(entry.action) + "\n";
         for (const JournalWrite& write : entry.writes) {
             text += "w " + hexAddress(write.address) + " " + hexBytes(write.before) + " " + hexBytes(write.after) + "\n";

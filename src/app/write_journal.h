@@ -44,6 +44,9 @@ struct JournalEntry {
     std::vector<JournalWrite> writes;
     // False when the bytes some write replaced could not be read first: such an entry cannot be undone.
     bool complete = true;
+    // Values the game keeps changing by itself (a car's position): undo does not ask whether they are
+    // still what was written.
+    bool live = false;
     // The window's check box whose click made the entry, and its state before: undo sets it back, so the
     // ticks do not write again what was undone. Not kept in the journal file.
     std::string box;
@@ -91,6 +94,7 @@ public:
 
     // The open action is the click of this box, which was `wasChecked` before.
     void noteBox(std::string name, bool wasChecked);
+    void markLiveValues() override;
 
     const std::deque<JournalEntry>& entries() const { return entries_; }
     void setEntries(std::deque<JournalEntry> entries);
@@ -100,6 +104,9 @@ public:
     // Undoes the newest entry. Entries of an earlier run of the game can never be undone: a refusal for
     // that reason drops them. An entry the game has changed since stays, so the refusal can be repeated.
     UndoResult undo(const UndoTarget& target);
+    // Drops the newest entry without touching the game (after a refusal, so the ones before it can be
+    // undone); gives its action, nothing when the journal is empty.
+    std::optional<std::string> forgetNewest();
 
 private:
     Sources sources_;

@@ -4,6 +4,7 @@
 #include "cli/command.h"
 #include "editors/editor_pages.h"
 #include "editors/random_source.h"
+#include "fields/defaults.h"
 #include "fields/field_sets.h"
 #include "files/field_group_io.h"
 #include "files/ini_file.h"
@@ -41,7 +42,7 @@ int runDefaults(CommandContext& context) {
     bool missingValue = false;
     std::optional<std::string> output = takeOption(context.args, "-o", missingValue);
     if (!output) output = takeOption(context.args, "--output", missingValue);
-    if (missingValue || context.args.size() != 1) {
+    if (missingValue || context.args.size() != 1 || (output && output->empty())) {
         context.err << "gearwick-cli: defaults takes PAGE and optionally -o FILE\n";
         return kExitUsage;
     }
@@ -61,8 +62,13 @@ int runDefaults(CommandContext& context) {
     application.pages().startUp();
     page->loadDefaults(application.pages());
 
-    const SectionLayout section = page->section(application.fields());
-    if (output) {
+    SectionLayout section = page->section(application.fields());
+    // Fields the factory table has no value for hold whatever start-up or the game gave them: they are
+    // no factory values, so they stay out of the file.
+    if (page->word == "cartypes") {
+        section.leftOut = carTypeFieldsWithoutDefaults(application.fields().carTypes, application.app().family06());
+    }
+    if (output && *output != "-") {
         return application.files().saveFile(*output, std::span<const SectionLayout>(&section, 1)) ? kExitOk
                                                                                                    : kExitFailed;
     }
@@ -77,9 +83,10 @@ const CommandRegistration registration{{
     "PAGE [-o FILE]",
     "Save a page's factory values as a value file.",
     "PAGE is cartypes, demo-engines, demo-wheels or tyre-colours. The page's fields after start-up and its\n"
-    "\"Load default\" action, saved as the page's Save writes them: into FILE (merged into what the file\n"
-    "holds), or to standard output without -o. Needs no game; cartypes uses the family of the release of\n"
-    "a running game, and 0.7 otherwise (weight, resistance and inertia then keep their start values).\n"
+    "\"Load default\" action, saved as the page's Save writes them: into FILE (the name as given, merged\n"
+    "into what the value file holds), or to standard output without -o or with -o -. Needs no game;\n"
+    "cartypes uses the family of the release of a running game, and 0.7 otherwise. Gearwick's 0.7 table\n"
+    "has factory values for CC, idle, torque and power only: the other car-type keys are left out.\n"
     "Exit codes: 0 saved, 1 the file could not be written, 2 usage error.",
     runDefaults,
 }};

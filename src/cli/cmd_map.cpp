@@ -71,7 +71,7 @@ int runExport(CommandContext& context) {
         return kExitFailed;
     }
     const std::string text = mapFileText(mapFileOf(*release));
-    if (!output) {
+    if (!output || *output == "-") {
         context.out << text;
         return kExitOk;
     }
@@ -160,7 +160,8 @@ const CommandRegistration registration{{
     "\"releases\" (code, probe, text, family, map) and \"refused\" (the texts of the refused files).\n"
     "\n"
     "map export CODE [-o FILE]: writes the map of the release CODE as a map file (to standard output\n"
-    "without -o), the starting point for the map of a new release. Exit 1 when no map has the code.\n"
+    "without -o or with -o -), the starting point for the map of a new release. Exit 1 when no map has\n"
+    "the code.\n"
     "\n"
     "map check [FILE]: checks the map of FILE (or, without FILE, the map of the running release)\n"
     "against the running game, one line per check, \"ok\" or \"FAIL\" with what it read: the version\n"

@@ -14,6 +14,12 @@ int runMessage(CommandContext& context) {
         context.err << "gearwick-cli: message: give the TEXT as one argument\n";
         return kExitUsage;
     }
+    // The shortcut would cut a longer text, and the game would show '?' for a character its code page
+    // lacks: the message is refused instead.
+    if (const std::optional<std::string> refusal = gameMessageRefusal(context.args[0], context.app.memory().codePage())) {
+        context.err << "gearwick-cli: message: " << *refusal << "; nothing was shown.\n";
+        return kExitFailed;
+    }
     if (const int status = requireGame(context); status != kExitOk) return status;
     const ProcessId pid = context.app.gameLink().pid();
     InGameMessages& messages = context.application.messages();
@@ -40,9 +46,12 @@ const CommandRegistration registration{{
     "message",
     "TEXT",
     "Show TEXT inside the game.",
-    "Writes \"/echo ^3Gearwick:^2 \" and TEXT (63 bytes at most) into the game's Ctrl+F12 chat shortcut,\n"
-    "sends Ctrl+F12 to the game and clears the shortcut 100 ms later. The game's window must be in front:\n"
-    "otherwise nothing is shown, the reason goes to stderr and the exit code is 1.",
+    "Writes \"/echo ^3Gearwick:^2 \" and TEXT into the game's Ctrl+F12 chat shortcut, sends Ctrl+F12 to\n"
+    "the game and puts the player's shortcut back 100 ms later. The shortcut holds 63 bytes and the\n"
+    "prefix takes 20 of them, so TEXT may be 43 characters of the game's code page (--code-page) at most.\n"
+    "A longer TEXT, or one with a character the code page has no place for, is not shown: the reason goes\n"
+    "to stderr and the exit code is 1. The game's window must be in front: otherwise nothing is shown,\n"
+    "the reason goes to stderr and the exit code is 1.",
     runMessage,
     /*showsInGameMessages=*/true,
 }};

@@ -9,6 +9,7 @@
 #include "tweaks/car_maintenance.h"
 #include "tweaks/patch_toggles.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string>
@@ -72,10 +73,14 @@ int switchPatch(CommandContext& context, Application& pages, const std::string& 
         }
     } else if (name == "freeze-car") {
         if (!onTrackOrInGarage(app)) return fail(context, editor_text::kMustBeOnTrackOrInGarage);
-        const int warnings = context.prompter.messageCount(MessageKind::Warning);
+        const int told = context.prompter.messageCount(MessageKind::Warning) + context.prompter.messageCount(MessageKind::Error);
+        // This call ends at once: a car it froze must be one a later call can unfreeze.
+        pages.maintenance().setFreezeNeedsKeptCode(true);
         pages.maintenance().setCarFrozen(on);
-        // Unfreezing without the game's own code told the user why on stderr and wrote nothing.
-        if (context.prompter.messageCount(MessageKind::Warning) != warnings) return kExitFailed;
+        // Unfreezing without the game's own code, or freezing without a place to keep it, told the user
+        // why on stderr and wrote nothing.
+        if (context.prompter.messageCount(MessageKind::Warning) + context.prompter.messageCount(MessageKind::Error) != told)
+            return kExitFailed;
     } else {
         return usage(context, "no patch \"" + name + "\"");
     }
@@ -116,13 +121,43 @@ int switchDrivetrain(CommandContext& context, Application& pages, const std::str
     return kExitOk;
 }
 
+constexpr std::array<std::string_view, 7> kSwitchNames = {"slickmod", "ignition",        "layout-objects", "abs",
+                                                          "tc",       "power-overwrite", "freeze-car"};
+
+// The command line's mistakes, found before the game is looked at: a wrong line is exit 2 whether or
+// not a game runs.
+int checkUsage(CommandContext& context, const std::vector<std::string>& args) {
+    if (args.size() == 1 || args.size() > 2) return usage(context, "give no arguments, or NAME and a state");
+    if (args.empty()) return kExitOk;
+    const std::string& name = args[0];
+    const std::string& value = args[1];
+    if (name == "pit-speed") {
+        if (value == "off") return kExitOk;
+        int kmh = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), kmh);
+        const IntField& limit = context.application.fields().tweaks.vePitLimit;
+        if (error != std::errc() || end != value.data() + value.size() || kmh < *limit.minimum() || kmh > *limit.maximum()) {
+            return usage(context, "pit-speed needs 10 to 250 km/h or off, not \"" + value + "\"");
+        }
+        return kExitOk;
+    }
+    if (name == "drivetrain") {
+        if (std::find(kDrivetrainWords.begin(), kDrivetrainWords.end(), value) == kDrivetrainWords.end()) {
+            return usage(context, "drivetrain needs off, no-drive, rear, front or all-four, not \"" + value + "\"");
+        }
+        return kExitOk;
+    }
+    if (std::find(kSwitchNames.begin(), kSwitchNames.end(), name) == kSwitchNames.end()) {
+        return usage(context, "no patch \"" + name + "\"");
+    }
+    if (value != "on" && value != "off") return usage(context, "the state must be on or off, not \"" + value + "\"");
+    return kExitOk;
+}
+
 int runPatch(CommandContext& context) {
     std::vector<std::string>& args = context.args;
     const bool json = takeFlag(args, "--json");
-    if (args.size() == 1 || args.size() > 2) return usage(context, "give no arguments, or NAME and a state");
-    if (args.size() == 2 && args[0] != "pit-speed" && args[0] != "drivetrain" && args[1] != "on" && args[1] != "off") {
-        return usage(context, "the state must be on or off, not \"" + args[1] + "\"");
-    }
+    if (const int status = checkUsage(context, args); status != kExitOk) return status;
     if (const int status = requireGame(context); status != kExitOk) return status;
     Application& application = context.application;
     if (args.empty()) return showStates(context, application, json);
@@ -151,7 +186,9 @@ const CommandRegistration registration{{
     "                   keeps re-applying them while their boxes are checked)\n"
     "  power-overwrite  the engine power values patch (on: on track or in the garage)\n"
     "  freeze-car       the car frozen in place (on track or in the garage). The game's own code is\n"
-    "                   kept in the data folder when the car is frozen, so a later call can unfreeze.\n"
+    "                   kept in the data folder when the car is frozen, so a later call can unfreeze;\n"
+    "                   when it cannot be kept (no data folder, an unreadable image header) the car is\n"
+    "                   not frozen and the exit code is 1.\n"
     "pit-speed KMH      pit speed override at 10 to 250 km/h (LFS 0.7); pit-speed off ends it.\n"
     "drivetrain MODE    drivetrain override (LFS 0.7): no-drive, rear, front, all-four; off ends it.\n"
     "\n"

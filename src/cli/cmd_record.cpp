@@ -4,11 +4,13 @@
 #include "cli/command.h"
 #include "graph/chart_csv.h"
 #include "graph/graph.h"
+#include "graph/run_history.h"
 #include "tweaks/car_maintenance.h"
 
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,33 @@ constexpr std::array<PresetName, 4> kPresetNames = {{
 }};
 
 constexpr double kDefaultTimeoutSeconds = 60.0;
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void noteStopSignal(int signal) { stopSignal = signal; }
+
+// Ctrl+C and SIGTERM end the recording in good order (the car unfrozen, what was recorded written)
+// instead of killing the program with the car frozen; the handlers before are back afterwards.
+class StopSignals {
+public:
+    StopSignals() {
+        stopSignal = 0;
+        interrupt_ = std::signal(SIGINT, noteStopSignal);
+        terminate_ = std::signal(SIGTERM, noteStopSignal);
+    }
+    ~StopSignals() {
+        std::signal(SIGINT, interrupt_);
+        std::signal(SIGTERM, terminate_);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    // The signal that arrived, 0 for none.
+    int received() const { return stopSignal; }
+
+private:
+    void (*interrupt_)(int) = SIG_DFL;
+    void (*terminate_)(int) = SIG_DFL;
+};
 
 struct RecordOptions {
     GraphPreset preset = GraphPreset::Dyno;
@@ -85,6 +114,8 @@ int runRecord(CommandContext& context) {
         return kExitUsage;
     }
     if (const int status = requireGame(context); status != kExitOk) return status;
+    // From here on the car may be frozen: a signal must find it unfrozen again.
+    const StopSignals signals;
 
     Application& application = context.application;
     RunLoop& loop = context.loop;
@@ -113,23 +144,50 @@ int runRecord(CommandContext& context) {
     fields.graph.cGraphReading.setChecked(true);
     const auto deadline = loop.now() + std::chrono::duration_cast<std::chrono::nanoseconds>(
                                            std::chrono::duration<double>(options.timeoutSeconds));
-    const bool stopped = loop.runUntil([&] { return !fields.graph.cGraphReading.checked(); }, deadline);
+    const bool stopped = signals.received() == 0 &&
+                         loop.runUntil([&] { return !fields.graph.cGraphReading.checked() || signals.received() != 0; },
+                                       deadline);
+    const int signal = signals.received();
     fields.graph.cGraphReading.setChecked(false);
 
     if (maintenance.isCarFrozen() != wasFrozen) maintenance.setCarFrozen(wasFrozen);
 
     const ChartModel& chart = graph.chart();
-    const std::string reason = stopped ? graph.sampler().stopReason() : "timeout";
+    const std::string reason = signal == SIGINT    ? "SIGINT"
+                               : signal == SIGTERM ? "SIGTERM"
+                               : stopped           ? graph.sampler().stopReason()
+                                                   : "timeout";
+    const int failed = signal != 0 ? 128 + signal : kExitFailed;
     context.out << "Charting stopped (" << reason << ").\n";
-    if (options.preset == GraphPreset::Dyno) {
+    const std::size_t points = chart.series1().size();
+    if (options.preset == GraphPreset::Dyno && points > 0) {
         context.out << chart.text(ChartText::MaxPowerLabel) << '\n' << chart.text(ChartText::MaxTorqueLabel) << '\n';
+    }
+    // A file the user has is never replaced by an empty or failed run.
+    const std::string kept = " " + options.output.string() + " was not written.\n";
+    if (points == 0) {
+        context.err << "gearwick-cli: record: nothing was recorded;" << kept;
+        return failed;
+    }
+    if (reason == "not on track") {
+        context.err << "gearwick-cli: record: the run failed (not on track);" << kept;
+        return kExitFailed;
+    }
+    // On a signal the user ended the run, and gets what it holds; otherwise a dyno pull cut short is
+    // no run to compare with.
+    if (signal == 0) {
+        if (const auto reasonShort = shortRunReason(runFromChart(chart, chartCsvLayout(fields.graph)))) {
+            context.err << "gearwick-cli: record: nothing was recorded that makes a run: " << *reasonShort << ";"
+                        << kept;
+            return kExitFailed;
+        }
     }
     if (const auto error = writeChartCsv(options.output, chart, chartCsvLayout(fields.graph))) {
         context.err << "gearwick-cli: record: cannot write " << error->path.string() << ": " << error->reason << '\n';
-        return kExitFailed;
+        return failed;
     }
-    context.err << chart.series1().size() << " points written to " << options.output.string() << '\n';
-    return reason == "not on track" ? kExitFailed : kExitOk;
+    context.err << points << " points written to " << options.output.string() << '\n';
+    return signal != 0 ? failed : kExitOk;
 }
 
 const CommandRegistration registration{{
@@ -139,13 +197,18 @@ const CommandRegistration registration{{
     "Reads the engine page (so the redline is the car's), applies the graph preset as the window's\n"
     "\"Graph presets\" do, enables graphing and samples every --interval milliseconds (default 10)\n"
     "until a stop condition ends charting or --timeout seconds (default 60) have passed. Then it\n"
-    "prints \"Charting stopped (REASON).\" (REASON \"timeout\" when the time ran out) and, for the dyno,\n"
-    "the peak power and torque texts, and writes the chart to FILE.csv: \"rpm,torque_nm,power_kw\"\n"
+    "prints \"Charting stopped (REASON).\" (REASON \"timeout\" when the time ran out, \"SIGINT\" or\n"
+    "\"SIGTERM\" when a signal stopped it) and, for the dyno, the peak power and torque texts, and\n"
+    "writes the chart to FILE.csv: \"rpm,torque_nm,power_kw\"\n"
     "(\"rpm,torque_lbft,power_bhp\" with --imperial) for the dyno, otherwise X, Y and gear columns\n"
     "named after the axes. The dyno preset freezes the car while it records; the car is left frozen\n"
-    "or not as it was found. Progress messages go to stderr.\n"
-    "Exit codes: 0 recorded, 1 the player is not on track or the file cannot be written, 2 wrong\n"
-    "command line, 3 the game is not running, 4 unknown release.",
+    "or not as it was found, also when Ctrl+C or SIGTERM stops it; what was recorded until then is\n"
+    "written. A run with no points, a run that failed and a dyno pull of less than 1,000 RPM or 20\n"
+    "points write no file, so an existing FILE.csv is never replaced by nothing. Progress messages go\n"
+    "to stderr.\n"
+    "Exit codes: 0 recorded, 1 nothing was recorded, the player is not on track or the file cannot be\n"
+    "written, 2 wrong command line, 3 the game is not running, 4 unknown release, 130 and 143 stopped\n"
+    "by SIGINT and SIGTERM.",
     runRecord,
 }};
 

@@ -60,6 +60,9 @@ struct CommandSpec {
     // False for a command that makes its own journal entries (one per thing it applies) or none; every
     // other command's writes to the game are one journal entry, named by its command line.
     bool oneJournalEntry = true;
+    // The command waits for the game to come: given --pid of a process that is not the game, it ends
+    // at once (exit 3) rather than wait for nothing.
+    bool waitsForGame = false;
 };
 
 // Adds a command to the program. Define one at namespace scope in the command's file.

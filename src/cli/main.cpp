@@ -10,13 +10,22 @@
 #include "platform/game_window.h"
 #include "tweaks/freeze_car_code.h"
 
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <streambuf>
 #include <chrono>
 #include <iostream>
 #include <thread>
 
 namespace gw::cli {
 namespace {
+
+// A week: longer than any script means to wait for a game, and far inside what the clock can count.
+constexpr double kLongestWaitSeconds = 604800;
 
 struct SharedOptions {
     bool help = false;
@@ -40,7 +49,8 @@ void printUsage(std::ostream& out) {
         out << "  " << command.name << std::string(width - command.name.size() + 2, ' ') << command.summary << '\n';
     out << "\n"
            "Options of every command:\n"
-           "  --wait SECONDS  wait up to SECONDS for a running game with a known release before acting\n"
+           "  --wait SECONDS  wait up to SECONDS (at most 604800) for a running game with a known release\n"
+           "                  before acting\n"
            "  --pid PID       take only the process PID as the game (when several copies run)\n"
            "  --code-page CP  the Windows code page of the game's texts (names, plates, messages):\n"
            "                  874 or 1250 to 1258; default [game] CodePage of gearwick.ini, else 1252\n"
@@ -71,8 +81,11 @@ bool takeSharedOptions(std::vector<std::string>& args, SharedOptions& options, s
     options.help = takeFlag(args, "--help") || takeFlag(args, "-h");
     bool missing = false;
     if (const auto wait = takeOption(args, "--wait", missing)) {
-        if (!parseNumber(*wait, options.waitSeconds) || options.waitSeconds < 0) {
-            err << "gearwick-cli: --wait needs a number of seconds, not \"" << *wait << "\"\n";
+        // inf, nan and 1e300 parse as numbers, but no clock can wait them out: they used to wait not at all.
+        if (!parseNumber(*wait, options.waitSeconds) || !(options.waitSeconds >= 0) ||
+            options.waitSeconds > kLongestWaitSeconds) {
+            err << "gearwick-cli: --wait needs a number of seconds from 0 to " << kLongestWaitSeconds << ", not \""
+                << *wait << "\"\n";
             return false;
         }
         options.waitGiven = true;
@@ -131,7 +144,63 @@ void attach(Application& application, double waitSeconds) {
     }
 }
 
+// Standard output that keeps the reason of its first failed write: on a full disk a backup would
+// otherwise be an empty file beside exit code 0, and by the end of the command errno tells nothing.
+class CheckedOutput : public std::streambuf {
+public:
+    explicit CheckedOutput(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+    ~CheckedOutput() override { sync(); }
+    CheckedOutput(const CheckedOutput&) = delete;
+    CheckedOutput& operator=(const CheckedOutput&) = delete;
+
+    // The errno of the first write that failed; 0 while every write went through.
+    int error() const { return error_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!flush()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return flush() ? 0 : -1; }
+
+private:
+    bool flush() {
+        const char* next = pbase();
+        while (next < pptr() && error_ == 0) {
+            const ssize_t written = ::write(fd_, next, static_cast<std::size_t>(pptr() - next));
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) error_ = written < 0 ? errno : EIO;
+            else next += written;
+        }
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        return error_ == 0;
+    }
+
+    int fd_;
+    int error_ = 0;
+    std::array<char, 8192> buffer_{};
+};
+
+int runCommand(int argc, char** argv);
+
 int run(int argc, char** argv) {
+    CheckedOutput output(STDOUT_FILENO);
+    std::streambuf* const standard = std::cout.rdbuf(&output);
+    int status = runCommand(argc, argv);
+    std::cout.flush();
+    std::cout.rdbuf(standard);
+    if (output.error() != 0) {
+        std::cerr << "gearwick-cli: cannot write standard output: " << std::strerror(output.error()) << '\n';
+        status = kExitFailed;
+    }
+    return status;
+}
+
+int runCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     SharedOptions options;
     if (!takeSharedOptions(args, options, std::cerr)) return kExitUsage;
@@ -172,10 +241,30 @@ int run(int argc, char** argv) {
     Application application(makeSystemProcessList(), prompter, loop, QuickSaveFolders{executableFolder(), data.folder},
                             command->showsInGameMessages ? nullptr : std::make_unique<NoGameWindows>(),
                             freezeCarFile);
+    // A script sees no boxes: a command writes only what it was asked to, and one that only looks
+    // writes nothing.
+    application.setKeepBoxesApplied(false);
     AppModel& app = application.app();
     if (options.pid) app.gameLink().restrictTo(options.pid);
     app.gameLink().setCodePage(chooseCodePage(options, std::cerr));
-    if (!command->startsGame) attach(application, options.waitSeconds);
+    if (!command->startsGame) {
+        attach(application, options.waitSeconds);
+        const std::unique_ptr<ProcessList> processes = makeSystemProcessList();
+        if (options.pid && !app.running()) {
+            // Said plainly, rather than only "LFS is NOT running!" while another copy may well run.
+            const std::optional<ProcessEntry> entry = processes->find(*options.pid);
+            std::cerr << "gearwick-cli: process " << *options.pid
+                      << (entry ? " is not " + std::string(kGameExecutable) : std::string(" does not exist")) << '\n';
+            // A command that waits for its game would wait for a process that cannot become it.
+            if (command->waitsForGame) return kExitNoGame;
+        } else if (!options.pid && app.running()) {
+            const std::size_t games = processes->findAll(kGameExecutable).size();
+            if (games > 1) {
+                std::cerr << "gearwick-cli: " << games << " games found, using pid " << app.gameLink().pid()
+                          << "; choose with --pid\n";
+            }
+        }
+    }
 
     // Each write is journalled in the data folder at once, so a later call (or one beside a running
     // watch) can undo it.

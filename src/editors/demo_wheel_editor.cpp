@@ -92,8 +92,7 @@ void DemoWheelEditor::readDemoWheels() {
     for (std::size_t car = 0; car < kDemoCarCount; ++car) {
         const DemoCarEntries& entries = session_.map().demo(static_cast<DemoCar>(car));
         for (const WheelValue& value : reads_[car]) {
-            value.field->setValue(
-                static_cast<double>(readShownFloat(session_.memory(), absoluteEntry(entries.*value.address))));
+            readField(session_.memory(), absoluteEntry(entries.*value.address), *value.field, codec::single());
         }
     }
 }
@@ -103,8 +102,7 @@ void DemoWheelEditor::writeDemoWheels() {
     for (std::size_t car = 0; car < kDemoCarCount; ++car) {
         const DemoCarEntries& entries = session_.map().demo(static_cast<DemoCar>(car));
         for (const WheelValue& value : writes_[car]) {
-            session_.memory().writeFloat(absoluteEntry(entries.*value.address),
-                                         static_cast<float>(value.field->value()));
+            writeField(session_.memory(), absoluteEntry(entries.*value.address), *value.field, codec::single());
         }
     }
 }

@@ -96,7 +96,7 @@ void EngineEditor::readPower(Car car) {
     const std::array<const MapEntry*, 3> offsets = {&map.Power1Offset, &map.Power2Offset, &map.Power3Offset};
     for (std::size_t i = 0; i < power.size(); ++i) {
         const GameLocation where = fromPlaces ? absoluteEntry(*places[i]) : carField(car, *offsets[i]);
-        power[i]->setValue(static_cast<double>(readShownFloat(memory, where)));
+        readField(memory, where, *power[i], codec::single());
     }
 }
 
@@ -107,17 +107,17 @@ void EngineEditor::writePower(Car car) {
         return;
     }
     const GameMemory& memory = session_.memory();
-    memory.writeFloat(carField(car, map.Power1Offset), static_cast<float>(fields_.veOTPower1.value()));
-    memory.writeFloat(carField(car, map.Power2Offset), static_cast<float>(fields_.veOTPower2.value()));
-    memory.writeFloat(carField(car, map.Power3Offset), static_cast<float>(fields_.veOTPower3.value()));
+    writeField(memory, carField(car, map.Power1Offset), fields_.veOTPower1, codec::single());
+    writeField(memory, carField(car, map.Power2Offset), fields_.veOTPower2, codec::single());
+    writeField(memory, carField(car, map.Power3Offset), fields_.veOTPower3, codec::single());
 }
 
 void EngineEditor::fillPowerValues() {
     const MemoryMap& map = session_.map();
     const GameMemory& memory = session_.memory();
-    memory.writeFloat(absoluteEntry(map.PowerValue1Address), static_cast<float>(fields_.veOTPower1.value()));
-    memory.writeFloat(absoluteEntry(map.PowerValue2Address), static_cast<float>(fields_.veOTPower2.value()));
-    memory.writeFloat(absoluteEntry(map.PowerValue3Address), static_cast<float>(fields_.veOTPower3.value()));
+    writeField(memory, absoluteEntry(map.PowerValue1Address), fields_.veOTPower1, codec::single());
+    writeField(memory, absoluteEntry(map.PowerValue2Address), fields_.veOTPower2, codec::single());
+    writeField(memory, absoluteEntry(map.PowerValue3Address), fields_.veOTPower3, codec::single());
 }
 
 void EngineEditor::readEngine() {
@@ -163,9 +163,9 @@ void EngineEditor::enablePowerOverwrite() {
     if (!session_.memory().writeCodePatch({&patch, 1})) return;
     // Seeded from the car's own factors, so switching the mode on leaves the engine as it was.
     const GameMemory& memory = session_.memory();
-    fields_.veOTPower1.setValue(static_cast<double>(readShownFloat(memory, carField(*car, map.Power1Offset))));
-    fields_.veOTPower2.setValue(static_cast<double>(readShownFloat(memory, carField(*car, map.Power2Offset))));
-    fields_.veOTPower3.setValue(static_cast<double>(readShownFloat(memory, carField(*car, map.Power3Offset))));
+    readField(memory, carField(*car, map.Power1Offset), fields_.veOTPower1, codec::single());
+    readField(memory, carField(*car, map.Power2Offset), fields_.veOTPower2, codec::single());
+    readField(memory, carField(*car, map.Power3Offset), fields_.veOTPower3, codec::single());
     fillPowerValues();
 }
 

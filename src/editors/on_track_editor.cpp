@@ -1,5 +1,10 @@
 #include "editors/on_track_editor.h"
 
+#include <array>
+#include <bit>
+#include <cmath>
+#include <optional>
+
 #include <stdexcept>
 #include <string>
 
@@ -40,6 +45,13 @@ const std::array<std::int32_t, kWheelFieldCount> kWheelFieldOffsets = {
 };
 
 namespace {
+
+// The choice of `rgSkidmarks` a factor shows as: always, never, or else the default.
+int skidmarkChoice(float factor) {
+    if (factor == kSkidmarksAlwaysVisible) return 1;
+    if (factor == kSkidmarksNeverVisible) return 2;
+    return 0;
+}
 
 struct CarColumn {
     std::string_view name;
@@ -140,15 +152,18 @@ void OnTrackEditor::readOnTrackValues() {
     readCarValues(gearBox_);
     readCarValues(views_);
     for (const WheelValue& value : wheels_) {
-        value.field->setValue(static_cast<double>(
-            readShownFloat(memory, wheelField(map, session_.place(), value.wheel, value.offset))));
+        readField(memory, wheelField(map, session_.place(), value.wheel, value.offset), *value.field, codec::single());
     }
     readTyreColours();
-    const float skidmarks = readSkidmarkFactor();
-    int choice = 0;
-    if (skidmarks == kSkidmarksAlwaysVisible) choice = 1;
-    if (skidmarks == kSkidmarksNeverVisible) choice = 2;
-    fields_.rgSkidmarks.setIndex(choice);
+    std::array<std::uint8_t, 4> factor{};
+    const bool readable = memory.readInto(absoluteEntry(map.SkidmarkFactorSite), factor);
+    const float skidmarks = readable ? floatOfBytes(factor) : 0.0F;
+    fields_.rgSkidmarks.setIndex(skidmarkChoice(skidmarks));
+    // A factor of the game's own that is none of the three choices shows as the default, and goes
+    // back as it was while that choice stays.
+    fields_.rgSkidmarks.setOrigin(readable && std::isfinite(skidmarks)
+                                      ? std::optional<std::uint32_t>(std::bit_cast<std::uint32_t>(skidmarks))
+                                      : std::nullopt);
 }
 
 void OnTrackEditor::writeOnTrackValues() {
@@ -161,14 +176,16 @@ void OnTrackEditor::writeOnTrackValues() {
     writeCarValues(gearBox_);
     writeCarValues(views_);
     for (const WheelValue& value : wheels_) {
-        memory.writeFloat(wheelField(map, session_.place(), value.wheel, value.offset),
-                          static_cast<float>(value.field->value()));
+        writeField(memory, wheelField(map, session_.place(), value.wheel, value.offset), *value.field, codec::single());
     }
     writeTyreColours();
     static constexpr std::array<float, 3> kSkidmarkValues = {kSkidmarksDefault, kSkidmarksAlwaysVisible,
                                                              kSkidmarksNeverVisible};
     const int choice = fields_.rgSkidmarks.index();
-    if (choice >= 0 && choice < static_cast<int>(kSkidmarkValues.size())) {
+    const std::optional<std::uint32_t> origin = fields_.rgSkidmarks.origin();
+    if (origin && skidmarkChoice(std::bit_cast<float>(*origin)) == choice) {
+        writeSkidmarkFactor(std::bit_cast<float>(*origin));
+    } else if (choice >= 0 && choice < static_cast<int>(kSkidmarkValues.size())) {
         writeSkidmarkFactor(kSkidmarkValues[static_cast<std::size_t>(choice)]);
     }
 }

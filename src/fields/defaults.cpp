@@ -1,6 +1,7 @@
 #include "fields/defaults.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "fields/rpm.h"
 
@@ -64,6 +65,20 @@ void applyCarTypeDefaults(CarTypeFields& fields, bool is06) {
             fields.vePower[i].setValue(d.power);
         }
     }
+}
+
+std::vector<const Field*> carTypeFieldsWithoutDefaults(const CarTypeFields& fields, bool is06) {
+    std::vector<const Field*> out;
+    if (is06) return out;
+    for (std::size_t i = 0; i < kCarTypeCount; ++i) {
+        for (const Field* field : std::initializer_list<const Field*>{
+                 &fields.cbDrivetrain[i], &fields.seGearsMin[i], &fields.seGearsMax[i], &fields.seCylMin[i],
+                 &fields.seCylMax[i], &fields.veTurbo[i], &fields.veWeight[i], &fields.veResistance[i],
+                 &fields.veInertia[i]}) {
+            out.push_back(field);
+        }
+    }
+    return out;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "fields/car_type_fields.h"
 #include "fields/demo_engine_fields.h"
@@ -45,6 +46,9 @@ extern const std::array<CarTypeDefaults07, kCarTypeCount> kCarTypeDefaults07;
 // `LoadCarTypeDefaults`: the 0.6 table sets every field; the 0.7 table (used as well before any
 // release is known) sets CC Min, CC Max, Idle, Torque and Power and leaves the rest.
 void applyCarTypeDefaults(CarTypeFields& fields, bool is06);
+// The car-type fields the family's table has no factory value for (none for 0.6): the 0.6-only fields,
+// weight, resistance and inertia of 0.7. "Load default" leaves them as they are.
+std::vector<const Field*> carTypeFieldsWithoutDefaults(const CarTypeFields& fields, bool is06);
 
 // Tyre colours of the "Default" button: 0x101010 for pcFrontOuter4, pcFrontInner1, pcRearOuter4
 // and pcRearInner1, 0x202020 for the other panels.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,13 @@ public:
     int maxLength() const { return maxLength_; }
     void setMaxLength(int maxLength) { maxLength_ = maxLength; }
 
+    // The raw form the value was last read in (the bits of a Single, a byte), for an editor that sends
+    // back exactly what it read while the field still shows the value that form shows as: the shown text
+    // rounds, and a read followed by a write must leave the source as it was. Nothing when the value
+    // did not come from a read, or its read failed.
+    std::optional<std::uint32_t> origin() const { return origin_; }
+    void setOrigin(std::optional<std::uint32_t> origin) { origin_ = origin; }
+
     // Observers run after the change, in registration order; one may remove itself or others
     // while being notified.
     ObserverId observe(FieldObserver observer);
@@ -78,6 +87,7 @@ private:
     std::string hint_;
     std::string unit_;
     int maxLength_ = 0;
+    std::optional<std::uint32_t> origin_;
     ObserverId nextObserverId_ = 1;
     std::vector<std::pair<ObserverId, FieldObserver>> observers_;
 };

@@ -21,6 +21,9 @@ public:
     // shown text does), then yields a limit when the result lies beyond it. A NaN becomes 0.
     void setValue(double value);
 
+    // What the field would hold after setValue(value).
+    double shownValueOf(double value) const { return normalised(value); }
+
     int decimals() const { return decimals_; }
     // Decimals of the shown text; normally the field's own decimals.
     int displayDecimals() const { return displayDecimals_; }

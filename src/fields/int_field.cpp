@@ -32,6 +32,8 @@ void IntField::setValue(std::int64_t value) {
 
 void IntField::setRoundedValue(double value) { setValue(roundHalfEven(value)); }
 
+std::int64_t IntField::roundedValueOf(double value) const { return clamp(roundHalfEven(value)); }
+
 void IntField::setRange(std::optional<int> minimum, std::optional<int> maximum) {
     minimum_ = minimum;
     maximum_ = maximum;

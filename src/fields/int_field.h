@@ -35,6 +35,8 @@ public:
 
     // What the field would hold after being given value.
     std::int64_t clamp(std::int64_t value) const;
+    // What the field would hold after setRoundedValue(value).
+    std::int64_t roundedValueOf(double value) const;
 
     std::string text() const;
     // Takes an integer typed by a user (blanks ignored); false and no change otherwise.

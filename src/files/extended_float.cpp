@@ -1,8 +1,10 @@
 #include "files/extended_float.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <tuple>
 
 namespace gw {
 
@@ -128,23 +130,17 @@ std::string formatExtendedHex(double value) {
 }
 
 FloatText parseFloatText(std::string_view text) {
-    std::string padded;
-    if (text.size() % 2 != 0) padded.push_back('0');
-    padded.append(text);
-
-    ExtendedBytes bytes{};
-    const std::size_t pairs = padded.size() / 2;
-    const std::size_t decoded = pairs < bytes.size() ? pairs : bytes.size();
-    for (std::size_t i = 0; i < decoded; ++i) {
-        const int high = hexDigit(padded[2 * i]);
-        const int low = hexDigit(padded[2 * i + 1]);
-        if (high < 0 || low < 0) {
-            if (std::optional<double> decimal = parseDecimal(text)) return {FloatTextStatus::Value, *decimal};
-            return {FloatTextStatus::Unreadable, 0.0};
-        }
-        bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+    constexpr std::size_t kHexDigits = 2 * std::tuple_size_v<ExtendedBytes>;
+    const bool extended =
+        text.size() == kHexDigits && std::all_of(text.begin(), text.end(), [](char c) { return hexDigit(c) >= 0; });
+    if (!extended) {
+        if (std::optional<double> decimal = parseDecimal(text)) return {FloatTextStatus::Value, *decimal};
+        return {FloatTextStatus::Unreadable, 0.0};
     }
-    if (decoded < bytes.size()) return {FloatTextStatus::TooShort, 0.0};
+    ExtendedBytes bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(hexDigit(text[2 * i]) * 16 + hexDigit(text[2 * i + 1]));
+    }
     if (std::optional<double> value = fromExtended(bytes)) return {FloatTextStatus::Value, *value};
     return {FloatTextStatus::Unreadable, 0.0};
 }

@@ -27,7 +27,6 @@ std::string formatExtendedHex(double value);
 
 enum class FloatTextStatus : std::uint8_t {
     Value,       // decoded from hexadecimal or read as a decimal number
-    TooShort,    // hexadecimal digits only, but fewer than 10 bytes of them: the caller's default applies
     Unreadable,  // neither 20 hexadecimal digits nor a decimal number
 };
 
@@ -36,9 +35,11 @@ struct FloatText {
     double value = 0.0;
 };
 
-// Reads a float value as stored in a value file. An odd number of characters is read with a "0" in
-// front; the first 10 pairs are decoded as hexadecimal bytes. Any pair among them that is not
-// hexadecimal makes the whole text be read as a decimal number ("1.5") instead.
+// Reads a float value as stored in a value file: exactly 20 hexadecimal digits are the 80-bit form
+// (twenty decimal digits too: the form of 0.0 and of every value whose bytes show no letter, which
+// files hold); any other text is a decimal number ("2", "1.5", "1e3") or unreadable. An empty text, a
+// shorter or longer run of hexadecimal digits that is no decimal number, and an 80-bit value beyond
+// the range of double are unreadable.
 FloatText parseFloatText(std::string_view text);
 
 }  // namespace gw

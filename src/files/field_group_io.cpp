@@ -18,8 +18,6 @@ namespace {
 constexpr std::array<FieldKind, 5> kKindOrder{FieldKind::Float, FieldKind::Integer, FieldKind::Check,
                                               FieldKind::Choice, FieldKind::Colour};
 
-constexpr bool kCheckedWhenMissing = true;
-
 std::string formatField(const Field& field) {
     switch (field.kind()) {
         case FieldKind::Float: return formatExtendedHex(field.as<FloatField>()->value());
@@ -37,46 +35,81 @@ ValueError unreadable(std::string_view section, std::string_view key, std::strin
     return ValueError{std::string(section), std::string(key), std::string(value), std::string(expected)};
 }
 
+// An empty value is no value of any kind: it must not load as 0 or as a cleared box.
+bool nonEmpty(std::string_view text) { return !trimBlanks(text).empty(); }
+
+// "integer value from 0 to 99000": the range the window's spin box keeps a typed value in.
+std::string integerKind(const IntField& field) {
+    std::string kind = "integer value";
+    if (field.minimum() && field.maximum()) {
+        kind += " from " + std::to_string(*field.minimum()) + " to " + std::to_string(*field.maximum());
+    } else if (field.minimum()) {
+        kind += " of at least " + std::to_string(*field.minimum());
+    } else if (field.maximum()) {
+        kind += " of at most " + std::to_string(*field.maximum());
+    }
+    return kind;
+}
+
+// A list's index: -1 (nothing selected) to its last item.
+std::string choiceKind(const ChoiceField& field) {
+    return "list index from -1 to " + std::to_string(field.count() - 1);
+}
+
+std::optional<std::int32_t> choiceIndex(std::string_view text, const ChoiceField& field) {
+    const std::optional<std::int32_t> index = nonEmpty(text) ? parseIntegerText(text) : std::nullopt;
+    if (!index || *index < -1 || *index >= field.count()) return std::nullopt;
+    return index;
+}
+
 }  // namespace
 
-std::optional<ValueError> FieldValues::readField(IniFile& file, Field& field, std::string_view section,
-                                                 bool keepWhenMissing) {
+std::optional<ValueError> FieldValues::readField(IniFile& file, Field& field, std::string_view section) {
     const std::optional<std::string> text = file.read(section, field.name());
-    if (!text && keepWhenMissing) return std::nullopt;
+    // A file from an older version, or edited by hand, that lacks a key says nothing about that value:
+    // the field keeps what the page holds rather than a zero or a ticked box the game would then get.
+    if (!text) {
+        if (field.kind() != FieldKind::Lamp) missingKeys_.push_back(field.name());
+        return std::nullopt;
+    }
     Value value{&field, {}};
     switch (field.kind()) {
         case FieldKind::Float: {
-            double number = 0.0;
-            if (text) {
-                const FloatText parsed = parseFloatText(*text);
-                if (parsed.status == FloatTextStatus::Unreadable) {
-                    return unreadable(section, field.name(), *text, "floating point value");
-                }
-                number = parsed.value;
+            const FloatText parsed = parseFloatText(*text);
+            if (parsed.status == FloatTextStatus::Unreadable) {
+                return unreadable(section, field.name(), *text, "floating point value");
             }
-            value.value = number;
+            value.value = parsed.value;
             break;
         }
-        case FieldKind::Integer:
-        case FieldKind::Choice:
-        case FieldKind::Colour: {
-            std::int64_t number = 0;
-            if (text) {
-                const std::optional<std::int32_t> parsed = parseIntegerText(*text);
-                if (!parsed) return unreadable(section, field.name(), *text, "integer value");
-                number = *parsed;
+        case FieldKind::Integer: {
+            const IntField& integer = *field.as<IntField>();
+            const std::optional<std::int32_t> parsed = nonEmpty(*text) ? parseIntegerText(*text) : std::nullopt;
+            if (!parsed) return unreadable(section, field.name(), *text, integerKind(integer));
+            // A value the field would clamp (or, below a lower bound of 0, hold and write) is refused,
+            // as the window refuses it typed.
+            if ((integer.minimum() && *parsed < *integer.minimum()) || (integer.maximum() && *parsed > *integer.maximum())) {
+                return unreadable(section, field.name(), *text, integerKind(integer));
             }
-            value.value = number;
+            value.value = std::int64_t{*parsed};
+            break;
+        }
+        case FieldKind::Choice: {
+            const std::optional<std::int32_t> parsed = choiceIndex(*text, *field.as<ChoiceField>());
+            if (!parsed) return unreadable(section, field.name(), *text, choiceKind(*field.as<ChoiceField>()));
+            value.value = std::int64_t{*parsed};
+            break;
+        }
+        case FieldKind::Colour: {
+            const std::optional<std::int32_t> parsed = nonEmpty(*text) ? parseIntegerText(*text) : std::nullopt;
+            if (!parsed) return unreadable(section, field.name(), *text, "integer value");
+            value.value = std::int64_t{*parsed};
             break;
         }
         case FieldKind::Check: {
-            bool checked = kCheckedWhenMissing;
-            if (text) {
-                const std::optional<bool> parsed = parseBooleanText(*text);
-                if (!parsed) return unreadable(section, field.name(), *text, "boolean value");
-                checked = *parsed;
-            }
-            value.value = checked;
+            const std::optional<bool> parsed = nonEmpty(*text) ? parseBooleanText(*text) : std::nullopt;
+            if (!parsed) return unreadable(section, field.name(), *text, "boolean value");
+            value.value = *parsed;
             break;
         }
         case FieldKind::Lamp: return std::nullopt;
@@ -86,16 +119,9 @@ std::optional<ValueError> FieldValues::readField(IniFile& file, Field& field, st
 }
 
 std::optional<ValueError> FieldValues::read(IniFile& file, const FieldGroup& group, std::string_view section) {
-    return read(file, group, section, {});
-}
-
-std::optional<ValueError> FieldValues::read(IniFile& file, const FieldGroup& group, std::string_view section,
-                                            const std::vector<const CheckField*>& keptWhenMissing) {
     for (FieldKind kind : kKindOrder) {
         for (Field* field : group.fieldsOfKind(kind)) {
-            const bool keep =
-                std::find(keptWhenMissing.begin(), keptWhenMissing.end(), field) != keptWhenMissing.end();
-            if (std::optional<ValueError> error = readField(file, *field, section, keep)) return error;
+            if (std::optional<ValueError> error = readField(file, *field, section)) return error;
         }
     }
     return std::nullopt;
@@ -103,21 +129,20 @@ std::optional<ValueError> FieldValues::read(IniFile& file, const FieldGroup& gro
 
 std::optional<ValueError> FieldValues::readChoice(IniFile& file, std::string_view section, std::string_view key,
                                                   ChoiceField& field) {
-    std::int64_t index = 0;
-    if (const std::optional<std::string> text = file.read(section, key)) {
-        const std::optional<std::int32_t> parsed = parseIntegerText(*text);
-        if (!parsed) return unreadable(section, key, *text, "integer value");
-        index = *parsed;
+    const std::optional<std::string> text = file.read(section, key);
+    if (!text) {
+        missingKeys_.emplace_back(key);
+        return std::nullopt;
     }
-    values_.push_back(Value{&field, index});
+    const std::optional<std::int32_t> index = choiceIndex(*text, field);
+    if (!index) return unreadable(section, key, *text, choiceKind(field));
+    values_.push_back(Value{&field, std::int64_t{*index}});
     return std::nullopt;
 }
 
 std::optional<ValueError> FieldValues::read(IniFile& file, const SectionLayout& layout) {
     for (const FieldGroup* group : layout.groups) {
-        if (std::optional<ValueError> error = read(file, *group, layout.section, layout.keptWhenMissing)) {
-            return error;
-        }
+        if (std::optional<ValueError> error = read(file, *group, layout.section)) return error;
     }
     for (const SectionLayout::ChoiceKey& choice : layout.choiceKeys) {
         if (std::optional<ValueError> error = readChoice(file, layout.section, choice.key, *choice.field)) {
@@ -143,14 +168,18 @@ void FieldValues::apply() const {
     }
 }
 
-void saveFieldGroup(IniFile& file, const FieldGroup& group, std::string_view section) {
+void saveFieldGroup(IniFile& file, const FieldGroup& group, std::string_view section,
+                    const std::vector<const Field*>& leftOut) {
     for (FieldKind kind : kKindOrder) {
-        for (const Field* field : group.fieldsOfKind(kind)) file.write(section, field->name(), formatField(*field));
+        for (const Field* field : group.fieldsOfKind(kind)) {
+            if (std::find(leftOut.begin(), leftOut.end(), field) != leftOut.end()) continue;
+            file.write(section, field->name(), formatField(*field));
+        }
     }
 }
 
 void saveSection(IniFile& file, const SectionLayout& layout) {
-    for (const FieldGroup* group : layout.groups) saveFieldGroup(file, *group, layout.section);
+    for (const FieldGroup* group : layout.groups) saveFieldGroup(file, *group, layout.section, layout.leftOut);
     for (const SectionLayout::ChoiceKey& choice : layout.choiceKeys) {
         file.write(layout.section, choice.key, formatInteger(choice.field->index()));
     }
@@ -167,6 +196,22 @@ std::string describeValueError(const std::filesystem::path& path, const ValueErr
     return "Cannot load \"" + displayPath(path) + "\": the value \"" + error.value + "\" of the key \"" +
            error.key + "\" in the section [" + error.section + "] is not a valid " + error.expected +
            ". No value was changed.";
+}
+
+std::string describeMissingKeys(const std::filesystem::path& path, const std::vector<std::string>& missing) {
+    // A file that lacks a whole page's worth of keys would make a note no one reads to its end.
+    constexpr std::size_t kNamed = 12;
+    std::string names;
+    const std::size_t shown = std::min(missing.size(), kNamed);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) names += (i + 1 == shown && shown == missing.size()) ? " and " : ", ";
+        names += missing[i];
+    }
+    if (shown < missing.size()) names += " and " + std::to_string(missing.size() - shown) + " more";
+    const bool one = missing.size() == 1;
+    return "\"" + displayPath(path) + "\": " + std::to_string(missing.size()) +
+           (one ? " value was not in the file and kept its value: " : " values were not in the file and kept their values: ") +
+           names + ".";
 }
 
 std::string describeMissingSections(const std::filesystem::path& path, const std::vector<std::string>& missing,

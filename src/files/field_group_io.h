@@ -28,9 +28,9 @@ struct SectionLayout {
     std::string section;
     std::vector<const FieldGroup*> groups;
     std::vector<ChoiceKey> choiceKeys;
-    // Check boxes that write to the game by themselves while checked (`cEngineFreeze`). A missing key
-    // leaves them as they are: a file that merely lacks the key must not start writing to the game.
-    std::vector<const CheckField*> keptWhenMissing;
+    // Fields a save leaves out of the file, so that whatever the file holds for them stays (the
+    // factory values Gearwick has none for).
+    std::vector<const Field*> leftOut = {};
 };
 
 // A value that cannot be read as the kind of its field.
@@ -38,21 +38,24 @@ struct ValueError {
     std::string section;
     std::string key;
     std::string value;
-    std::string expected;  // "floating point value", "integer value", "boolean value"
+    // "floating point value", "integer value from 0 to 99000", "boolean value", "list index from -1 to 3"
+    std::string expected;
 };
 
 // The values of one or more sections, read and checked, not yet given to the fields.
 class FieldValues {
 public:
-    // Reads every field of the group from the section; a missing key gives the kind's default
-    // (0.0, 0, checked, first item, black). Stops at the first unreadable value.
+    // Reads every field of the group from the section. A missing key leaves its field as it is and is
+    // named in missingKeys(). An empty value, a text that is not the field's kind and an integer
+    // outside its field's range are refused: reading stops at the first such value.
     std::optional<ValueError> read(IniFile& file, const FieldGroup& group, std::string_view section);
-    // Reads a choice index stored under a key of its own; 0 when missing.
+    // Reads a choice index stored under a key of its own, kept as the list has it when missing.
     std::optional<ValueError> readChoice(IniFile& file, std::string_view section, std::string_view key,
                                          ChoiceField& field);
-    // As above for each group, except that the layout's `keptWhenMissing` boxes are left alone when
-    // their key is missing.
+    // Every group of the layout, then its choice keys.
     std::optional<ValueError> read(IniFile& file, const SectionLayout& layout);
+    // The keys the file lacked, in the order they were looked for.
+    const std::vector<std::string>& missingKeys() const { return missingKeys_; }
 
     // Sets the fields in the order they were read, through each field's own rules: floats round and
     // clamp, integers clamp, check boxes run their click action on a change, choice lists take the
@@ -65,15 +68,16 @@ private:
         Field* field = nullptr;
         std::variant<double, std::int64_t, bool> value;
     };
-    std::optional<ValueError> read(IniFile& file, const FieldGroup& group, std::string_view section,
-                                   const std::vector<const CheckField*>& keptWhenMissing);
-    std::optional<ValueError> readField(IniFile& file, Field& field, std::string_view section, bool keepWhenMissing);
+    std::optional<ValueError> readField(IniFile& file, Field& field, std::string_view section);
 
     std::vector<Value> values_;
+    std::vector<std::string> missingKeys_;
 };
 
-// Writes every field of the group into the section of the file's memory (not yet to disk).
-void saveFieldGroup(IniFile& file, const FieldGroup& group, std::string_view section);
+// Writes every field of the group, but those left out, into the section of the file's memory (not yet
+// to disk).
+void saveFieldGroup(IniFile& file, const FieldGroup& group, std::string_view section,
+                    const std::vector<const Field*>& leftOut = {});
 void saveSection(IniFile& file, const SectionLayout& layout);
 
 // Reads the group's keys and, when all are readable, sets its fields; on error nothing changes.
@@ -81,6 +85,8 @@ std::optional<ValueError> loadFieldGroup(IniFile& file, const FieldGroup& group,
 
 // The user's error text for an unreadable value in the named file.
 std::string describeValueError(const std::filesystem::path& path, const ValueError& error);
+// "FILE": 3 values were not in the file and kept their values: a, b and c." (the first dozen named).
+std::string describeMissingKeys(const std::filesystem::path& path, const std::vector<std::string>& missing);
 // The user's text for sections the named file lacks: an error when nothing was loaded, otherwise a
 // warning that the other sections were.
 std::string describeMissingSections(const std::filesystem::path& path, const std::vector<std::string>& missing,

@@ -63,8 +63,8 @@ IniFile::DiskStamp IniFile::stampOf(const std::filesystem::path& path) {
     return stamp;
 }
 
-std::optional<FileError> IniFile::open(const std::filesystem::path& path) {
-    path_ = withIniExtension(path);
+std::optional<FileError> IniFile::open(const std::filesystem::path& path, bool addIniExtension) {
+    path_ = addIniExtension ? withIniExtension(path) : path;
     parse({});
     modified_ = false;
     stamp_ = stampOf(path_);
@@ -283,6 +283,33 @@ std::string IniFile::text() const {
         for (const Line& line : section.lines) append(line.raw);
     }
     return out;
+}
+
+std::optional<std::string> IniFile::notIniText() const {
+    std::size_t number = 0;
+    const auto foreign = [&number](const Line& line) -> std::optional<std::string> {
+        ++number;
+        for (const char c : line.raw) {
+            const auto byte = static_cast<unsigned char>(c);
+            if ((byte < 0x20 && c != '\t' && c != '\r') || byte == 0x7F) return std::string("it holds binary data");
+        }
+        const std::string_view trimmed = trimBlanks(line.raw);
+        if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#' || !line.key.empty()) return std::nullopt;
+        return "line " + std::to_string(number) + " is no section, key or comment";
+    };
+    for (const Line& line : preamble_) {
+        if (auto why = foreign(line)) return why;
+    }
+    for (const Section& section : sections_) {
+        ++number;
+        for (const char c : section.header) {
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r') return std::string("it holds binary data");
+        }
+        for (const Line& line : section.lines) {
+            if (auto why = foreign(line)) return why;
+        }
+    }
+    return std::nullopt;
 }
 
 void IniFile::setText(std::string_view text) {

@@ -19,10 +19,10 @@ class IniFile {
 public:
     IniFile() = default;
 
-    // Makes `path` the current file and reads it afresh; a name without an extension gets ".ini". A
-    // missing file gives empty content (a later save creates it). A file that exists but cannot be
-    // read gives an error and empty content.
-    std::optional<FileError> open(const std::filesystem::path& path);
+    // Makes `path` the current file and reads it afresh; a name without an extension gets ".ini" unless
+    // the name is to be used as given (the command line). A missing file gives empty content (a later
+    // save creates it). A file that exists but cannot be read gives an error and empty content.
+    std::optional<FileError> open(const std::filesystem::path& path, bool addIniExtension = true);
     const std::filesystem::path& path() const { return path_; }
     // Whether the current file existed when it was last read or saved.
     bool fileExists() const { return stamp_.exists; }
@@ -58,6 +58,11 @@ public:
 
     // The file's text as save() would write it.
     std::string text() const;
+
+    // Why the content is no INI text that saving into would merge with: binary bytes (a picture, a
+    // positions file), or a line that is no section, key, comment or blank line (another kind of text
+    // file). Nothing for INI text, and for empty content.
+    std::optional<std::string> notIniText() const;
 
     // While it lives, the content is not read again from disk: the many reads of one load all come from
     // one moment of the file, even when another program replaces the file in the middle of them.

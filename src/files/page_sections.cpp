@@ -5,26 +5,25 @@
 namespace gw {
 
 SectionLayout carTypeSection(CarTypeFields& page) {
-    return SectionLayout{std::string(kCarTypeSection), {&page.scrollBox}, {}, {}};
+    return SectionLayout{std::string(kCarTypeSection), {&page.scrollBox}, {}};
 }
 
 SectionLayout onTrackSection(OnTrackFields& page) {
     return SectionLayout{std::string(kOnTrackSection),
                          {&page.gbMisc, &page.gbGearBox, &page.gbViews, &page.gbTyresSuspension, &page.gbTyreColors},
-                         {{std::string(kSkidmarksKey), &page.rgSkidmarks}},
-                         {}};
+                         {{std::string(kSkidmarksKey), &page.rgSkidmarks}}};
 }
 
 SectionLayout engineSection(EngineFields& page) {
-    return SectionLayout{std::string(kEngineSection), {&page.gbEngine}, {}, {&page.cEngineFreeze}};
+    return SectionLayout{std::string(kEngineSection), {&page.gbEngine}, {}};
 }
 
 SectionLayout demoEngineSection(DemoEngineFields& page, std::string_view section) {
-    return SectionLayout{std::string(section), {&page.gbDemoCarsEngine}, {}, {}};
+    return SectionLayout{std::string(section), {&page.gbDemoCarsEngine}, {}};
 }
 
 SectionLayout demoWheelsSection(DemoWheelFields& page, std::string_view section) {
-    return SectionLayout{std::string(section), {&page.gbDemoCarsWheels}, {}, {}};
+    return SectionLayout{std::string(section), {&page.gbDemoCarsWheels}, {}};
 }
 
 std::vector<SectionLayout> allSections(FieldSets& fields) {

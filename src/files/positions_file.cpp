@@ -19,7 +19,8 @@ PositionsFileRead readPositionsFile(const std::filesystem::path& path) {
         result.error = FileError{path, std::generic_category().message(ENOENT)};
         return result;
     }
-    if (content.bytes.size() < kPositionsFileSize) {
+    // Any other size is another kind of file: its first 432 bytes would throw the car anywhere.
+    if (content.bytes.size() != kPositionsFileSize) {
         result.error = FileError{path, "the file holds " + std::to_string(content.bytes.size()) +
                                            " bytes, a positions file has " + std::to_string(kPositionsFileSize)};
         return result;

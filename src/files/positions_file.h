@@ -24,8 +24,7 @@ struct PositionsFileRead {
     FileError error;
 };
 
-// A missing, unreadable or short file is an error and gives no slots at all. Bytes past the nine
-// records are ignored.
+// A missing or unreadable file, or one of any size but 432 bytes, is an error and gives no slots at all.
 PositionsFileRead readPositionsFile(const std::filesystem::path& path);
 
 // Creates or replaces the file whole; nothing on success.

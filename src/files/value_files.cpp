@@ -27,8 +27,9 @@ void ValueFiles::showFileError(std::string_view action, const FileError& error) 
                                                   "\": " + error.reason + ".");
 }
 
-LoadResult ValueFiles::load(const std::filesystem::path& path, std::span<const SectionLayout> sections) {
-    if (std::optional<FileError> error = store_.open(path)) {
+LoadResult ValueFiles::load(const std::filesystem::path& path, std::span<const SectionLayout> sections,
+                            bool exactName) {
+    if (std::optional<FileError> error = store_.open(path, !exactName)) {
         showFileError("read", *error);
         return {};
     }
@@ -64,13 +65,22 @@ LoadResult ValueFiles::load(const std::filesystem::path& path, std::span<const S
     if (!missing.empty()) {
         prompter_.showMessage(MessageKind::Warning, describeMissingSections(store_.path(), missing, true));
     }
-    return LoadResult{true, std::move(missing)};
+    if (!values.missingKeys().empty()) {
+        prompter_.showMessage(MessageKind::Warning, describeMissingKeys(store_.path(), values.missingKeys()));
+    }
+    return LoadResult{true, std::move(missing), values.missingKeys()};
 }
 
-bool ValueFiles::saveFile(const std::filesystem::path& path, std::span<const SectionLayout> sections) {
+bool ValueFiles::save(const std::filesystem::path& path, std::span<const SectionLayout> sections, bool exactName) {
     // A file that exists but cannot be read is not overwritten: its other sections would be lost.
-    if (std::optional<FileError> error = store_.open(path)) {
+    if (std::optional<FileError> error = store_.open(path, !exactName)) {
         showFileError("read", *error);
+        return false;
+    }
+    // The sections are merged into what the file holds: into a picture or a positions file they would
+    // only damage it.
+    if (const std::optional<std::string> foreign = store_.notIniText()) {
+        showFileError("save", FileError{store_.path(), *foreign + ", so it is no value file to save into"});
         return false;
     }
     for (const SectionLayout& layout : sections) saveSection(store_, layout);
@@ -82,18 +92,22 @@ bool ValueFiles::saveFile(const std::filesystem::path& path, std::span<const Sec
 }
 
 LoadResult ValueFiles::loadFile(const std::filesystem::path& path, std::span<const SectionLayout> sections) {
-    return load(path, sections);
+    return load(path, sections, true);
+}
+
+bool ValueFiles::saveFile(const std::filesystem::path& path, std::span<const SectionLayout> sections) {
+    return save(path, sections, true);
 }
 
 LoadResult ValueFiles::loadFromFile(ValueFileType type, std::span<const SectionLayout> sections) {
     const std::optional<std::filesystem::path> path = dialogs_.chooseOpen(prompter_, type);
     if (!path) return {};
-    return load(*path, sections);
+    return load(*path, sections, false);
 }
 
 bool ValueFiles::saveToFile(ValueFileType type, std::span<const SectionLayout> sections) {
     const std::optional<std::filesystem::path> path = dialogs_.chooseSave(prompter_, type);
-    return path && saveFile(*path, sections);
+    return path && save(*path, sections, false);
 }
 
 std::filesystem::path ValueFiles::quickSlotPath(QuickSlot slot) const {
@@ -111,14 +125,14 @@ bool ValueFiles::quickLoad(QuickSlot slot, const SectionLayout& layout) {
         prompter_.showMessage(MessageKind::Warning, std::string(kQuickSlotEmpty));
         return false;
     }
-    return load(path, std::span<const SectionLayout>(&layout, 1)).loaded;
+    return load(path, std::span<const SectionLayout>(&layout, 1), false).loaded;
 }
 
 bool ValueFiles::quickSave(QuickSlot slot, const SectionLayout& layout) {
     // A slot is shared by every Gearwick program of the user, each of which may save it at any moment.
     const std::filesystem::path path = quickSlotPath(slot);
     const FileLock lock(lockFileOf(path));
-    return saveFile(path, std::span<const SectionLayout>(&layout, 1));
+    return save(path, std::span<const SectionLayout>(&layout, 1), false);
 }
 
 std::optional<PositionSlots> ValueFiles::loadPositionsFile(std::string_view trackName) {

@@ -21,11 +21,12 @@
 namespace gw {
 
 // What a load did: nothing (cancelled, or an error already shown), or the fields of every section the
-// file holds were set; the sections it lacks are named here, their pages kept their values, and the
-// user was told which.
+// file holds were set; the sections and keys it lacks are named here, their pages and fields kept their
+// values, and the user was told which.
 struct LoadResult {
     bool loaded = false;
     std::vector<std::string> missingSections;
+    std::vector<std::string> missingKeys;
 
     explicit operator bool() const { return loaded; }
     bool missing(std::string_view section) const;
@@ -53,10 +54,12 @@ public:
     // it is; when it holds none of the sections, that is an error and nothing changes.
     LoadResult loadFromFile(ValueFileType type, std::span<const SectionLayout> sections);
     // A page's "Save" button: save dialog with the type, then every section into the chosen file,
-    // which keeps whatever else it holds. True when the file was written.
+    // which keeps whatever else it holds (a file that is no value file is refused). True when the file
+    // was written.
     bool saveToFile(ValueFileType type, std::span<const SectionLayout> sections);
 
-    // The same without a dialog (command line). Loading a file that does not exist is an error.
+    // The same without a dialog (command line): the name is used as given, with no ".ini" added.
+    // Loading a file that does not exist is an error.
     LoadResult loadFile(const std::filesystem::path& path, std::span<const SectionLayout> sections);
     bool saveFile(const std::filesystem::path& path, std::span<const SectionLayout> sections);
 
@@ -73,7 +76,9 @@ public:
     bool savePositionsFile(std::string_view trackName, const PositionSlots& slots);
 
 private:
-    LoadResult load(const std::filesystem::path& path, std::span<const SectionLayout> sections);
+    LoadResult load(const std::filesystem::path& path, std::span<const SectionLayout> sections, bool exactName);
+    // Refuses to merge into a file whose content is no INI text.
+    bool save(const std::filesystem::path& path, std::span<const SectionLayout> sections, bool exactName);
     void showFileError(std::string_view action, const FileError& error);
 
     Prompter& prompter_;

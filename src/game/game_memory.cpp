@@ -265,6 +265,10 @@ RecordedAction::~RecordedAction() {
     if (recorder_ != nullptr) recorder_->endAction();
 }
 
+void RecordedAction::markLiveValues() const {
+    if (recorder_ != nullptr) recorder_->markLiveValues();
+}
+
 std::uint8_t GameMemory::readByte(const GameLocation& location) const { return readBytes(location, 1)[0]; }
 
 void GameMemory::writeByte(const GameLocation& location, std::uint8_t value) const {

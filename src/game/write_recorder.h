@@ -25,6 +25,9 @@ public:
     // A write that happened. `before` is empty when the bytes it replaced could not be read.
     virtual void recordWrite(GameAddress address, std::span<const std::uint8_t> before,
                              std::span<const std::uint8_t> after) = 0;
+    // The open action writes values the game keeps changing by itself (a moving car's position): its
+    // undo puts them back without asking whether the game still holds what was written.
+    virtual void markLiveValues() {}
 };
 
 // One user action for the journal of whatever recorder the memory has; nothing without one.
@@ -32,6 +35,8 @@ class RecordedAction {
 public:
     RecordedAction(const GameMemory& memory, std::string_view label);
     ~RecordedAction();
+    // See WriteRecorder::markLiveValues.
+    void markLiveValues() const;
     RecordedAction(const RecordedAction&) = delete;
     RecordedAction& operator=(const RecordedAction&) = delete;
 

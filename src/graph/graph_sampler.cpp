@@ -104,6 +104,9 @@ void GraphSampler::tick() {
     }
     if (doGraphing_) takeSample(reason);
 
+    // A stop rule ends a run, so it waits for one to begin: a brake held while the player waits to
+    // floor it must not end the chart before its first point.
+    if (runKept_ || chart_.series1().empty()) return;
     // The sample may have raised the maximum speed.
     const TickState afterSample{fields_, live_, redline_.value(), maximumSpeed_};
     bool peaksSent = false;
@@ -198,7 +201,10 @@ void GraphSampler::stop(std::string_view reason, bool sendPeaks) {
 void GraphSampler::finishRun() {
     if (runKept_ || chart_.series1().empty()) return;
     runKept_ = true;
-    runs_.setOnChart(runs_.keep(runFromChart(chart_, chartCsvLayout(fields_))));
+    Run run = runFromChart(chart_, chartCsvLayout(fields_));
+    // A fragment stays on the chart until the next run, but is no run to compare with.
+    if (shortRunReason(run)) return;
+    runs_.setOnChart(runs_.keep(std::move(run)));
 }
 
 void GraphSampler::reset() {

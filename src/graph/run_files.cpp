@@ -21,6 +21,7 @@ std::optional<int> loadRunFromFile(Prompter& prompter, const std::filesystem::pa
         prompter.showMessage(MessageKind::Error, loaded.error);
         return std::nullopt;
     }
+    loaded.run->saved = true;
     return runs.keep(std::move(*loaded.run));
 }
 

@@ -74,6 +74,39 @@ void insertSorted(std::vector<ChartPoint>& points, const ChartPoint& point) {
 }  // namespace
 
 std::optional<RunPeak> maxTorque(const Run& run) { return highest(run, run.series1); }
+
+std::optional<RpmRange> rpmRange(const Run& run) {
+    if (run.series1.empty()) return std::nullopt;
+    constexpr int kRpm = static_cast<int>(GraphQuantity::Rpm);
+    const bool onX = run.layout.dyno || run.layout.xQuantity == kRpm;
+    if (!onX && run.layout.yQuantity != kRpm) return std::nullopt;
+    RpmRange range{onX ? run.series1.front().x : run.series1.front().y, 0.0};
+    range.high = range.low;
+    for (const ChartPoint& point : run.series1) {
+        const double rpm = onX ? point.x : point.y;
+        range.low = std::min(range.low, rpm);
+        range.high = std::max(range.high, rpm);
+    }
+    return range;
+}
+
+std::string rpmRangeText(const RpmRange& range) {
+    return roundedText(static_cast<float>(range.low)) + "-" + roundedText(static_cast<float>(range.high)) + " RPM";
+}
+
+std::optional<std::string> shortRunReason(const Run& run) {
+    const std::size_t points = run.series1.size();
+    const std::string counted = std::to_string(points) + (points == 1 ? " point" : " points");
+    if (run.layout.dyno) {
+        const std::optional<RpmRange> range = rpmRange(run);
+        const double span = range ? range->high - range->low : 0.0;
+        if (points >= kRunMinPoints && span >= kDynoRunMinRpmSpan) return std::nullopt;
+        return "it covers " + roundedText(static_cast<float>(span)) + " RPM in " + counted +
+               "; a dyno run needs at least 1,000 RPM and " + std::to_string(kRunMinPoints) + " points";
+    }
+    if (points >= kRunMinPoints) return std::nullopt;
+    return "it holds " + counted + "; a run needs at least " + std::to_string(kRunMinPoints);
+}
 std::optional<RunPeak> maxPower(const Run& run) { return highest(run, run.series2); }
 
 std::string torquePeakText(const RunPeak& peak, bool si) {
@@ -287,6 +320,17 @@ void RunHistory::clear() {
     changed();
 }
 
+void RunHistory::markSaved(int number) {
+    Run* run = findRun(number);
+    if (run == nullptr || run->saved) return;
+    run->saved = true;
+    changed();
+}
+
+std::size_t RunHistory::unsavedCount() const {
+    return static_cast<std::size_t>(std::count_if(runs_.begin(), runs_.end(), [](const Run& run) { return !run.saved; }));
+}
+
 void RunHistory::setOnChart(std::optional<int> number) {
     if (number && find(*number) == nullptr) number.reset();
     if (onChart_ == number) return;
@@ -309,8 +353,11 @@ std::vector<const Run*> RunHistory::behind(const ChartCsvLayout& layout) const {
 
 std::optional<PeakDelta> RunHistory::deltaToPrevious(int number) const {
     const auto at = std::find_if(runs_.begin(), runs_.end(), [number](const Run& run) { return run.number == number; });
-    if (at == runs_.end() || at == runs_.begin()) return std::nullopt;
-    const Run& previous = *std::prev(at);
+    if (at == runs_.end() || !at->layout.dyno) return std::nullopt;
+    const auto before = std::find_if(std::make_reverse_iterator(at), runs_.rend(),
+                                     [](const Run& run) { return run.layout.dyno; });
+    if (before == runs_.rend()) return std::nullopt;
+    const Run& previous = *before;
     const auto torque = maxTorque(*at);
     const auto power = maxPower(*at);
     const auto torqueBefore = maxTorque(previous);

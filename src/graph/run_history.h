@@ -30,6 +30,8 @@ struct Run {
     // Dyno: power; empty for others.
     std::vector<ChartPoint> series2;
     ChartColour colour;
+    // Kept in a file: saved with "Save run..." or loaded from one.
+    bool saved = false;
 };
 
 struct RunPeak {
@@ -46,6 +48,25 @@ std::optional<RunPeak> maxPower(const Run& run);
 // "+12 Nm, -3 kW".
 std::string torquePeakText(const RunPeak& peak, bool si);
 std::string powerPeakText(const RunPeak& peak, bool si);
+
+// The lowest and highest engine speed of a run: the X of a dyno run, or the axis that shows RPMs; none
+// for a run that has no engine-speed axis or no points.
+struct RpmRange {
+    double low = 0.0;
+    double high = 0.0;
+};
+std::optional<RpmRange> rpmRange(const Run& run);
+// "2000-6950 RPM"
+std::string rpmRangeText(const RpmRange& range);
+
+// A chart is kept as a run only when it is the sweep its stop rules expect: at least this many points,
+// and for a dyno at least this much engine speed. Less is a fragment (graphing ticked mid-pull, a pull
+// cut short), and comparing against it would mislead.
+inline constexpr std::size_t kRunMinPoints = 20;
+inline constexpr double kDynoRunMinRpmSpan = 1000.0;
+// Why the run is too short to be kept ("it covers 400 RPM in 12 points; a dyno run needs at least 1,000
+// RPM and 20 points"), or nothing for a whole run.
+std::optional<std::string> shortRunReason(const Run& run);
 
 struct PeakDelta {
     double torqueNm = 0.0;
@@ -88,6 +109,10 @@ public:
     void setVisible(int number, bool visible);
     void remove(int number);
     void clear();
+    // The run is kept in a file now.
+    void markSaved(int number);
+    // The runs that "Clear runs" would lose for good.
+    std::size_t unsavedCount() const;
 
     // The run the chart shows as its current one (a finished run stays there until the next run
     // starts or the chart is reset); it is not drawn again behind itself.
@@ -97,7 +122,8 @@ public:
     // What the chart draws behind the current run for a chart of `layout`: the latest visible runs of
     // the same quantities, at most `kRunsBehind`, oldest first.
     std::vector<const Run*> behind(const ChartCsvLayout& layout) const;
-    // Peak differences to the run kept before it, when both are dyno runs.
+    // Peak differences to the newest dyno run kept before it, when it is a dyno run itself: runs of other
+    // presets in between are passed over, not compared.
     std::optional<PeakDelta> deltaToPrevious(int number) const;
 
     // Told after every change (kept, renamed, shown, hidden, removed, cleared, on the chart or not).

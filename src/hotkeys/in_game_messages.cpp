@@ -3,6 +3,7 @@
 #include "game/ansi_text.h"
 
 #include <algorithm>
+#include <string>
 
 namespace gw {
 
@@ -13,6 +14,33 @@ std::array<std::uint8_t, kChatShortcutLength> chatShortcutText(std::string_view 
     std::transform(ansi.begin(), ansi.begin() + static_cast<std::ptrdiff_t>(length), slot.begin(),
                    [](char c) { return static_cast<std::uint8_t>(c); });
     return slot;
+}
+
+std::optional<std::string> gameMessageRefusal(std::string_view text, CodePage codePage) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length =
+            lead < 0x80 ? 1 : lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || i + length > text.size()) return "the text is no UTF-8";
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0U) != 0x80U) return "the text is no UTF-8";
+        }
+        const std::string_view character = text.substr(i, length);
+        const std::string ansi = utf8ToAnsi(character, codePage);
+        // A character the code page lacks comes back as '?', which the game would show instead.
+        if (ansi == "?" && character != "?") {
+            return "\"" + std::string(character) + "\" has no place in " + codePageTitle(codePage);
+        }
+        if (ansi.size() != 1) return "the text is no UTF-8";
+        ++bytes;
+        i += length;
+    }
+    if (bytes > kGameMessageTextLength) {
+        return "the text is " + std::to_string(bytes) + " characters long; " + std::to_string(kGameMessageTextLength) +
+               " fit in the game's chat shortcut";
+    }
+    return std::nullopt;
 }
 
 InGameMessages::InGameMessages(GameSession& session, GameWindows& windows, Scheduler& scheduler,

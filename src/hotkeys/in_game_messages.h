@@ -30,6 +30,13 @@ inline constexpr std::array<KeyInput, 4> kChatShortcutChord = {{
     {VirtualKey::Control, true},
 }};
 
+// The prefix counts toward the shortcut's 63 bytes: this many are left for the text itself.
+inline constexpr std::size_t kGameMessageTextLength = kChatShortcutLength - kGameMessagePrefix.size();
+
+// Why `text` cannot be shown whole through the chat shortcut: longer than kGameMessageTextLength bytes
+// in the code page, a character the code page has no place for, or no UTF-8. Nothing when it can.
+std::optional<std::string> gameMessageRefusal(std::string_view text, CodePage codePage = kDefaultCodePage);
+
 // The 63 bytes written into the shortcut: the prefix and the text in the game's code page, cut to 63
 // bytes or filled up with zero bytes.
 std::array<std::uint8_t, kChatShortcutLength> chatShortcutText(std::string_view text,

@@ -23,6 +23,8 @@ void TeleportSlots::savePositionSlot(int n) {
 void TeleportSlots::loadPositionSlot(int n) {
     if (!validSlot(n) || !session_.isOnTrack() || !lit(n)) return;
     const RecordedAction action(session_.memory(), "Position " + std::to_string(n) + " loaded");
+    // The car moves on from where it was put: undo puts it back whatever its position is by then.
+    action.markLiveValues();
     session_.memory().writeBytes(carPosition(session_.map(), session_.place()),
                                  slots_[static_cast<std::size_t>(n - 1)]);
     messages_.showGameMessage("Loaded position " + std::to_string(n));

@@ -101,6 +101,17 @@ std::filesystem::path settingsFolderPath(const EnvironmentLookup& environment) {
 #endif
 }
 
+std::filesystem::path cacheFolderPath(const EnvironmentLookup& environment) {
+#ifdef _WIN32
+    return dataFolderPath(environment);
+#else
+    if (std::optional<std::filesystem::path> xdg = absoluteVariable(environment, "XDG_CACHE_HOME")) {
+        return *xdg / kProgramFolder;
+    }
+    return homeFolder(environment) / ".cache" / kProgramFolder;
+#endif
+}
+
 std::optional<std::string> createFolder(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);

@@ -23,6 +23,10 @@ std::filesystem::path dataFolderPath(const EnvironmentLookup& environment);
 // Windows: %APPDATA%\Gearwick (the roaming folder). Elsewhere: $XDG_CONFIG_HOME/Gearwick, or ~/.config/Gearwick.
 std::filesystem::path settingsFolderPath(const EnvironmentLookup& environment);
 
+// Windows: the data folder. Elsewhere: $XDG_CACHE_HOME/Gearwick, or ~/.cache/Gearwick. For files the
+// program may lose without harm, such as the watch's log.
+std::filesystem::path cacheFolderPath(const EnvironmentLookup& environment);
+
 // Creates the folder and its missing parents. Nothing on success, otherwise the reason.
 std::optional<std::string> createFolder(const std::filesystem::path& folder);
 

@@ -47,6 +47,8 @@ public:
     virtual std::optional<FileDialogChoice> chooseSaveFile(const FileDialogRequest& request) = 0;
     // Nothing when cancelled.
     virtual std::optional<ColourValue> pickColour(ColourValue initial) = 0;
+    // A question the user answers Yes or No; true for Yes. Where there is nobody to ask, the answer is No.
+    virtual bool ask(const std::string& /*question*/) { return false; }
 };
 
 }  // namespace gw

@@ -36,6 +36,11 @@ std::string notKeptText(const std::string& reason) {
            "), so a later start of Gearwick cannot unfreeze the car: only a restart of LFS will.";
 }
 
+std::string refusedFreezeText(const std::string& reason) {
+    return "The car was not frozen: Gearwick could not keep the game's own code for \"Freeze car!\" (" + reason +
+           "), so no later call could unfreeze the car.";
+}
+
 }  // namespace
 
 CarMaintenance::CarMaintenance(GameSession& session, TweakFields& fields, SyncingFromGame& syncing,
@@ -195,16 +200,25 @@ void CarMaintenance::setCarFrozen(bool on) {
     const GameMemory& memory = session_.memory();
     const auto sites = freezeSites(map);
     if (on) {
+        // Why a later run could not unfreeze the car, when it could not.
+        std::optional<std::string> notKept;
+        const std::optional<Release> release = session_.mapRelease();
+        const std::optional<ImageFingerprint> build = readImageFingerprint(memory);
         if (const std::optional<FreezeSiteBytes> own = readOwnCode()) {
             if (const std::optional<GameInstance> instance = identifiedInstance()) learnedHere_ = {*instance, *own};
-            const std::optional<Release> release = session_.mapRelease();
-            const std::optional<ImageFingerprint> build = readImageFingerprint(memory);
-            if (release && build) {
-                if (const auto error = freezeCode_.remember(release->code, *build, *own)) {
-                    prompter_.showMessage(MessageKind::Warning, notKeptText(*error));
-                }
+            if (!release || !build) {
+                notKept = "the game's image header cannot be read, so its build is not known";
+            } else if (const auto error = freezeCode_.remember(release->code, *build, *own)) {
+                notKept = *error;
+            } else if (!freezeCode_.keepsFile()) {
+                notKept = "there is no data folder to keep it in";
             }
         }
+        if (notKept && freezeNeedsKeptCode_) {
+            prompter_.showMessage(MessageKind::Error, refusedFreezeText(*notKept));
+            return;
+        }
+        if (notKept) prompter_.showMessage(MessageKind::Warning, notKeptText(*notKept));
         const std::vector<std::uint8_t> nops(kFreezeSiteLength, kFreezeNop);
         const std::array<CodeSiteBytes, 3> patch = {{{sites[0], nops}, {sites[1], nops}, {sites[2], nops}}};
         if (memory.writeCodePatch(patch)) memory.writeU32(freezeZeroTarget(map), 0);

@@ -46,6 +46,10 @@ public:
     // from this very game process, or kept for this release and build; otherwise it writes nothing and
     // tells the user that the car stays frozen.
     void setCarFrozen(bool on);
+    // A program that ends right after freezing (the command line) must not leave a car that no later
+    // run can unfreeze: with this set, freezing is refused, with an error, when the game's own code at
+    // the freeze sites cannot be kept in the data folder. Otherwise the freeze goes ahead with a warning.
+    void setFreezeNeedsKeptCode(bool needs) { freezeNeedsKeptCode_ = needs; }
     bool isCarFrozen() const;
     // The engine page's mirror: cFreezeCar follows the game without running its click action.
     void mirrorFreezeCar();
@@ -75,6 +79,7 @@ private:
     TyreSnapshot snapshot_{};
     std::optional<GameInstance> snapshotSource_;
     std::optional<LearnedCode> learnedHere_;
+    bool freezeNeedsKeptCode_ = false;
 };
 
 }  // namespace gw

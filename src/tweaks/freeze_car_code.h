@@ -41,6 +41,9 @@ public:
 
     // True when a site holds no-ops rather than the game's code: the freeze writes a whole run of them,
     // and a site that starts with one counts as frozen.
+    // Whether remembered bytes go to a file, for a later run to unfreeze with.
+    bool keepsFile() const { return !file_.empty(); }
+
     static bool isPatched(const FreezeSite& site);
     static bool anyPatched(const FreezeSiteBytes& bytes);
 

@@ -21,17 +21,17 @@ std::uint8_t lowByte(int value) { return static_cast<std::uint8_t>(static_cast<s
 PatchToggles::PatchToggles(GameSession& session, TweakFields& fields, const SyncingFromGame& syncing)
     : session_(session), fields_(fields), syncing_(syncing) {
     fields_.cSlickmod.setClickAction([this](CheckField& box) {
-        if (settling_ || !session_.running()) return;
+        if (settling_ || quietMirror() || !session_.running()) return;
         settle(box, setSlickMod(box.checked()));
     });
     fields_.cEnableABS.setClickAction([this](CheckField& box) { setAbs(box.checked()); });
     fields_.cEnableTC.setClickAction([this](CheckField& box) { setTractionControl(box.checked()); });
     fields_.cLayoutEditorMaxObjects.setClickAction([this](CheckField& box) {
-        if (settling_ || syncing_.active) return;
+        if (settling_ || quietMirror() || syncing_.active) return;
         settle(box, setLayoutObjectLimit(box.checked() ? kLayoutObjectLimitRaised : kLayoutObjectLimitNormal));
     });
     fields_.cIgnition.setClickAction([this](CheckField& box) {
-        if (settling_) return;
+        if (settling_ || quietMirror()) return;
         settle(box, setIgnitionNeverOff(box.checked()));
     });
     fields_.cOverwritePit.setClickAction([this](CheckField& box) {
@@ -181,8 +181,10 @@ void PatchToggles::mirrorPatchStates() {
 }
 
 void PatchToggles::applyAssists() {
-    setTractionControl(fields_.cEnableTC.checked());
-    setAbs(fields_.cEnableABS.checked());
+    // Without boxes on a screen an unchecked box is no wish of the user's: writing it would switch off
+    // what the player set in the game.
+    if (keepBoxesApplied_ || fields_.cEnableTC.checked()) setTractionControl(fields_.cEnableTC.checked());
+    if (keepBoxesApplied_ || fields_.cEnableABS.checked()) setAbs(fields_.cEnableABS.checked());
 }
 
 void PatchToggles::showReleaseControls(TweakFields& fields, std::optional<Release> release) {

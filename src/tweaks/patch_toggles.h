@@ -64,6 +64,13 @@ public:
     // The supervisor's assists, every tick: traction control, then ABS, as their boxes say.
     void applyAssists();
 
+    // The window keeps its boxes applied: the assists are written as their boxes show them, off too,
+    // and the mirror's box changes run their clicks. A program without boxes anyone sees (the command
+    // line) writes only what it was asked to: the assists only while their box is checked, and the
+    // mirror only sets the boxes.
+    void setKeepBoxesApplied(bool keep) { keepBoxesApplied_ = keep; }
+    bool keepsBoxesApplied() const { return keepBoxesApplied_; }
+
     // Shows the drivetrain override only while a 0.7 release is attached.
     static void showReleaseControls(TweakFields& fields, std::optional<Release> release);
 
@@ -77,6 +84,9 @@ private:
     ObserverId pitLimitObserver_ = 0;
     bool settling_ = false;
     bool mirroring_ = false;
+    bool keepBoxesApplied_ = true;
+    // The mirror is setting boxes that must not write (see setKeepBoxesApplied).
+    bool quietMirror() const { return mirroring_ && !keepBoxesApplied_; }
 };
 
 }  // namespace gw

@@ -52,9 +52,11 @@ constexpr std::array<ButtonEntry, 2> kTeleportButtons = {{
     {"sbTeleportSave", "Save", "Save positions to file", UiAction::SavePositionsFile},
 }};
 
-constexpr std::array<ButtonEntry, 2> kAllPagesButtons = {{
+constexpr std::array<ButtonEntry, 3> kAllPagesButtons = {{
     {"sbLoadAll", "Load ALL", "Load ALL values (pages) from file", UiAction::LoadAll},
     {"sbSaveAll", "Save ALL", "Save ALL values (pages) to file", UiAction::SaveAll},
+    {"sbWriteAll", "Write ALL", "Write to LFS every page that holds values not written yet (its tab is marked *)",
+     UiAction::WriteAll},
 }};
 
 constexpr ButtonEntry kUndoButton = {"sbUndo", "Undo last write",

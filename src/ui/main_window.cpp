@@ -88,11 +88,16 @@ MainWindow::MainWindow(WindowModel& model, std::filesystem::path settingsFile, Q
     addAction(undo);
     // A note shows when it is posted, not at the next tick; the tick takes it away when its time is up.
     model_.setNoteListener([this] { refreshStatus(); });
+    model_.setUnwrittenListener([this] { markUnwrittenPages(); });
+    markUnwrittenPages();
     refreshStatus();
     tTimer_->start();
 }
 
-MainWindow::~MainWindow() { model_.setNoteListener(nullptr); }
+MainWindow::~MainWindow() {
+    model_.setNoteListener(nullptr);
+    model_.setUnwrittenListener(nullptr);
+}
 
 void MainWindow::createWidgets() {
     pages_ = new QTabWidget(this);
@@ -177,6 +182,20 @@ void MainWindow::pageChanged(int index) {
     const PageId page = currentPage();
     model_.pageShown(page);
     model_.pageActivated(page);
+}
+
+void MainWindow::markUnwrittenPages() {
+    for (std::size_t i = 0; i < kPages.size(); ++i) {
+        const bool held = model_.holdsUnwritten(kPages[i].id);
+        QString caption = QString::fromLatin1(kPages[i].caption);
+        if (held) caption += QStringLiteral(" *");
+        const int index = static_cast<int>(i);
+        if (pages_->tabText(index) != caption) pages_->setTabText(index, caption);
+        pages_->setTabToolTip(index, held ? QStringLiteral("This page holds values not written to LFS yet: \"Write\" "
+                                                           "sends them, \"Read\" replaces them with the game's. "
+                                                           "\"Write ALL\" on the first page writes every marked page.")
+                                          : QString());
+    }
 }
 
 void MainWindow::followVtecBox() {

@@ -67,6 +67,8 @@ private:
     void saveSettings();
     void pageChanged(int index);
     void followVtecBox();
+    // A page holding values not yet written to the game carries a mark on its tab.
+    void markUnwrittenPages();
     PageId currentPage() const;
 
     WindowModel& model_;

@@ -54,6 +54,14 @@ void QtPrompter::showMessage(MessageKind kind, const std::string& text) {
     box.exec();
 }
 
+bool QtPrompter::ask(const std::string& question) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), toQtLines(question),
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setObjectName(QStringLiteral("QuestionBox"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 std::optional<FileDialogChoice> QtPrompter::chooseFile(const FileDialogRequest& request, bool save) {
     QFileDialog dialog(parent_, toQt(request.title));
     dialog.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));

@@ -19,6 +19,7 @@ public:
     std::optional<FileDialogChoice> chooseOpenFile(const FileDialogRequest& request) override;
     std::optional<FileDialogChoice> chooseSaveFile(const FileDialogRequest& request) override;
     std::optional<ColourValue> pickColour(ColourValue initial) override;
+    bool ask(const std::string& question) override;
 
 private:
     std::optional<FileDialogChoice> chooseFile(const FileDialogRequest& request, bool save);

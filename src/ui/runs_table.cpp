@@ -10,7 +10,7 @@
 namespace gw {
 namespace {
 
-enum Column { ShowColumn, NameColumn, TorqueColumn, PowerColumn, ChangeColumn, ColumnCount };
+enum Column { ShowColumn, NameColumn, RpmColumn, TorqueColumn, PowerColumn, ChangeColumn, ColumnCount };
 constexpr int kNumberRole = Qt::UserRole;
 
 QColor toQColor(const ChartColour& colour) { return {colour.red, colour.green, colour.blue}; }
@@ -34,14 +34,16 @@ QIcon swatch(const Run& run, bool onChart) {
 RunsTable::RunsTable(RunHistory& runs, GraphFields& fields, QWidget* parent)
     : QTableWidget(0, ColumnCount, parent), runs_(runs), fields_(fields) {
     setObjectName(QStringLiteral("tblRuns"));
-    setHorizontalHeaderLabels({QString(), QStringLiteral("Run"), QStringLiteral("Max Tq"), QStringLiteral("Max HP"),
-                               QStringLiteral("Change")});
+    setHorizontalHeaderLabels({QString(), QStringLiteral("Run"), QStringLiteral("RPM"), QStringLiteral("Max Tq"),
+                               QStringLiteral("Max HP"), QStringLiteral("Change")});
+    horizontalHeaderItem(RpmColumn)->setToolTip(QStringLiteral("The engine speeds the run covers"));
+    horizontalHeaderItem(ChangeColumn)->setToolTip(QStringLiteral("Peaks against the dyno run before"));
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 3);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(ShowColumn, QHeaderView::ResizeToContents);
     horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-    for (int column : {TorqueColumn, PowerColumn, ChangeColumn}) {
+    for (int column : {RpmColumn, TorqueColumn, PowerColumn, ChangeColumn}) {
         horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -88,13 +90,18 @@ void RunsTable::rebuild() {
         const auto power = maxPower(run);
         const auto delta = runs_.deltaToPrevious(run.number);
         const QString none = QStringLiteral("\u2013");
-        const std::array<QString, 3> cells = {
+        const auto range = rpmRange(run);
+        // The unit is in the column's title.
+        const QString rangeText =
+            range ? QString::fromStdString(rpmRangeText(*range)).remove(QStringLiteral(" RPM")) : none;
+        const std::array<QString, 4> cells = {
+            rangeText,
             torque ? QString::fromStdString(torquePeakText(*torque, si)) : none,
             power ? QString::fromStdString(powerPeakText(*power, si)) : none,
             delta ? QString::fromStdString(deltaText(*delta, si)) : QString(),
         };
-        for (int column = TorqueColumn; column < ColumnCount; ++column) {
-            auto* cell = new QTableWidgetItem(cells[static_cast<std::size_t>(column - TorqueColumn)]);
+        for (int column = RpmColumn; column < ColumnCount; ++column) {
+            auto* cell = new QTableWidgetItem(cells[static_cast<std::size_t>(column - RpmColumn)]);
             cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             setItem(row, column, cell);
         }

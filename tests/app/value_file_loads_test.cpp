@@ -56,7 +56,13 @@ TEST(ValueFileLoadsOnSimulator, AFileWithoutTheEngineSectionChangesNeitherThePag
     model.supervisorTick();
     model.supervisorTick();
     EXPECT_EQ(model.fields().carTypes.veWeight[0].value(), 1.0);
-    ASSERT_EQ(prompter.messages().size(), 1u);
+    // The section's other keys are missing: those fields kept their values, as one more note says.
+    ASSERT_EQ(prompter.messages().size(), 2u);
+    EXPECT_EQ(prompter.messages().back().messageKind, MessageKind::Warning);
+    EXPECT_EQ(prompter.messages().back().text.rfind("\"" + carTypes.string() + "\": 167 values were not in the file "
+                                                    "and kept their values: veWeight1, veTorque1, ", 0),
+              0u)
+        << prompter.messages().back().text;
     EXPECT_EQ(prompter.messages().front().messageKind, MessageKind::Warning);
     EXPECT_EQ(prompter.messages().front().text,
               "\"" + carTypes.string() +

@@ -89,8 +89,9 @@ TEST_P(CarTypeEditorTest, ReadsAndWritesTheRecordOfTheRunningRelease) {
     editor.writeCarTypes();
     EXPECT_EQ(layout.reached(expected), expected);
 
-    EXPECT_EQ(image.peekFloat(layout.carType(4, map().CtCCMinOffset)), 1000.0F);
-    EXPECT_EQ(image.peekFloat(layout.carType(4, map().CtIdleOffset)), radPerSecFromRpm(2000));
+    // Shown rounded (1000 cc, 2000 rpm), written back as the game held them.
+    EXPECT_EQ(image.peekFloat(layout.carType(4, map().CtCCMinOffset)), 999.6F);
+    EXPECT_EQ(image.peekFloat(layout.carType(4, map().CtIdleOffset)), 209.42F);
     EXPECT_EQ(image.peekFloat(layout.carType(4, map().CtResistanceOffset)), 1.209e-12F);
     EXPECT_EQ(image.peekFloat(layout.carType(4, map().CtInertiaOffset)), 8e-6F);
     if (is06) {
@@ -169,8 +170,9 @@ TEST(CarTypeEditor, ConversionsAtTheirEdges) {
 
     editor.writeCarTypes();
 
-    EXPECT_EQ(image.peekFloat(layout.carType(0, map.CtIdleOffset)), static_cast<float>(1000.0 / 9.5493F));
-    EXPECT_EQ(image.peekFloat(layout.carType(0, map.CtResistanceOffset)), 1.417e-12F);
+    // Values the page only rounds go back as the game held them; values its limits changed, as limited.
+    EXPECT_EQ(image.peekFloat(layout.carType(0, map.CtIdleOffset)), 104.71F);
+    EXPECT_EQ(image.peekFloat(layout.carType(0, map.CtResistanceOffset)), 1.4174e-12F);
     EXPECT_EQ(image.peekFloat(layout.carType(0, map.CtCCMinOffset)), 10.0F);
     EXPECT_EQ(image.peekByte(layout.carType(0, map.CtDrivetrainOffset)), 4);
     EXPECT_EQ(image.peekByte(layout.carType(0, map.CtGearsMaxOffset)), 9);

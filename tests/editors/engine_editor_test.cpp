@@ -96,7 +96,8 @@ TEST_P(EngineEditorReleases, ReadsAndWritesTheCarOnTrackOrInTheGarage) {
     MemoryImage& image = f.session.image;
     EXPECT_EQ(image.peekFloat(f.layout.playerField(f.map().EngineHealthOffset)), 1.5F);
     EXPECT_EQ(image.peekFloat(f.layout.playerField(f.map().ResistanceOffset)), static_cast<float>(0.25 / 1e6));
-    EXPECT_EQ(image.peekFloat(f.layout.playerField(f.map().RedlineOffset)), radPerSecFromRpm(8000));
+    // 8000 rpm as shown, the game's own 837.76 rad/s as written.
+    EXPECT_EQ(image.peekFloat(f.layout.playerField(f.map().RedlineOffset)), 837.76F);
     EXPECT_EQ(image.peekByte(f.layout.playerField(f.map().TurboFlagOffset)), 12);
 
     // The garage: other car, three fields fewer.

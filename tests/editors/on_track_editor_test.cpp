@@ -107,7 +107,8 @@ TEST_P(OnTrackReleases, ReadsAndWritesAtTheReleaseAddresses) {
 
     EXPECT_EQ(image.peekFloat(f.layout.gravity()), -9.81F);
     EXPECT_EQ(image.peekByte(f.layout.playerField(map.MuteEngineOffset)), 0);
-    EXPECT_EQ(image.peekByte(f.layout.playerField(map.MuteTyresOffset)), 0xFF);
+    // A byte that is neither of the box's two goes back as the game held it while the box is unchanged.
+    EXPECT_EQ(image.peekByte(f.layout.playerField(map.MuteTyresOffset)), 1);
     EXPECT_EQ(image.peek(f.colourSlot("pcRearMiddle2"), 4), (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 0}));
     EXPECT_EQ(image.peekFloat(*map.SkidmarkFactorSite), -2.0F);
     EXPECT_EQ(image.peekFloat(f.layout.wheelField(3, kWheelFieldOffsets[14])), -1.5F);
@@ -152,7 +153,11 @@ TEST(OnTrackEditor, FieldLimitsAndRoundingShapeWhatIsWrittenBack) {
     EXPECT_EQ(image.peekFloat(f.layout.playerField(map.TurboSpeedOffset)), 0.01F);
     EXPECT_EQ(image.peekFloat(f.layout.playerField(map.EngineMufflerOffset)), 0.0F);
     EXPECT_EQ(image.peekFloat(f.layout.gravity()), -100.0F);
-    EXPECT_EQ(image.peekFloat(f.layout.wheelField(2, wheel::ToeInOffset)), 0.012F);
+    // Only rounded by the page (0.012): the game's own value goes back.
+    EXPECT_EQ(image.peekFloat(f.layout.wheelField(2, wheel::ToeInOffset)), 0.0123456F);
+    f.fields.findAs<FloatField>("veOTToeIn2")->setValue(0.0204);
+    f.editor.writeOnTrackValues();
+    EXPECT_EQ(image.peekFloat(f.layout.wheelField(2, wheel::ToeInOffset)), 0.02F);
     EXPECT_EQ(image.peekU32(*map.SkidmarkFactorSite), 0x3F99999AU);
 
     // Any other skid-mark value reads as "Default".

@@ -104,26 +104,37 @@ struct ReadCase {
     double value;
 };
 
+// Exactly 20 hexadecimal digits are the 80-bit form; anything else is a decimal number or refused. A
+// whole number or a text of hex letters used to read as a "too short" 80-bit value 0, silently.
 TEST(ExtendedFloat, ReadingRules) {
     const ReadCase cases[] = {
-        {"", FloatTextStatus::TooShort, 0.0},                       // empty: the default
-        {"15", FloatTextStatus::TooShort, 0.0},                     // hex, but one byte only
-        {"2000", FloatTextStatus::TooShort, 0.0},                   // decimal-looking hex is still hex
-        {"0000000000000080FF3F77", FloatTextStatus::Value, 1.0},    // trailing bytes ignored
         {"0000000000000080ff3f", FloatTextStatus::Value, 1.0},      // lower-case hex
-        {"1.5", FloatTextStatus::Value, 1.5},                       // "01.5": ".5" is no hex pair
+        {"00000000000000000000", FloatTextStatus::Value, 0.0},      // twenty decimal digits: still the 80-bit form
+        {"2", FloatTextStatus::Value, 2.0},                         // whole numbers are decimals
+        {"15", FloatTextStatus::Value, 15.0},
+        {"100", FloatTextStatus::Value, 100.0},
+        {"2000", FloatTextStatus::Value, 2000.0},
+        {"1e3", FloatTextStatus::Value, 1000.0},
+        {"1.5", FloatTextStatus::Value, 1.5},
         {"-2.25", FloatTextStatus::Value, -2.25},
+        {"+7", FloatTextStatus::Value, 7.0},
         {"1,5", FloatTextStatus::Value, 1.5},                       // comma as separator
-        {"1e3", FloatTextStatus::TooShort, 0.0},                    // "01e3": hex pairs, but too short
         {"12.5e1", FloatTextStatus::Value, 125.0},
-        {"abc", FloatTextStatus::TooShort, 0.0},                    // "0abc" is two hex bytes
+        {"123456789012345678901", FloatTextStatus::Value, 123456789012345678901.0},  // 21 digits: decimal
+        {"", FloatTextStatus::Unreadable, 0.0},                     // empty is no value
+        {"abc", FloatTextStatus::Unreadable, 0.0},                  // hex letters, but not 20 of them
+        {"0000000000000080FF3F77", FloatTextStatus::Unreadable, 0.0},        // 22 digits: no tail ignored
+        {"0000000000000080FF3F00000000", FloatTextStatus::Unreadable, 0.0},  // 28 digits
+        {"0000000000000800240", FloatTextStatus::Value, 800240.0},  // 19 digits: a decimal, no hex with a zero added
+        {"000000000000080024A", FloatTextStatus::Unreadable, 0.0},  // 19 digits, a letter among them: neither
+        {"000000000000C0FF7F", FloatTextStatus::Unreadable, 0.0},
         {"xyz", FloatTextStatus::Unreadable, 0.0},
         {"1.5.5", FloatTextStatus::Unreadable, 0.0},
-        {"0000000000000080FG3F", FloatTextStatus::Unreadable, 0.0}, // bad pair, no number
+        {"0000000000000080FG3F", FloatTextStatus::Unreadable, 0.0}, // bad digit, no number
         {"inf", FloatTextStatus::Unreadable, 0.0},
         {"nan", FloatTextStatus::Unreadable, 0.0},
+        {"1e999", FloatTextStatus::Unreadable, 0.0},
         {"0000000000000080FF7F", FloatTextStatus::Unreadable, 0.0}, // infinity has no field value
-        {"000000000000C0FF7F", FloatTextStatus::TooShort, 0.0},
         {"0000000000000080FF43", FloatTextStatus::Unreadable, 0.0}, // 2^1024: beyond double
     };
     for (const ReadCase& c : cases) {
@@ -132,11 +143,6 @@ TEST(ExtendedFloat, ReadingRules) {
         EXPECT_EQ(parsed.status, c.status);
         EXPECT_EQ(parsed.value, c.value);
     }
-}
-
-TEST(ExtendedFloat, OddLengthGetsALeadingZero) {
-    // 19 digits: "0" + text is the 20-digit form of 8.0 with its first digit dropped.
-    EXPECT_EQ(parseFloatText("0000000000000800240").value, 8.0);
 }
 
 TEST(ExtendedFloat, ExtendedDenormalsAndUnnormalsDecodeByValue) {

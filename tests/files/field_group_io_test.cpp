@@ -149,49 +149,40 @@ TEST(FieldGroupIo, EveryPageRoundTrips) {
     EXPECT_EQ(snapshot(target), snapshot(source));
 }
 
-TEST(FieldGroupIo, MissingKeysGiveEachKindItsDefault) {
+// A file that lacks keys (an older version's, or one edited by hand) used to zero each missing number
+// and tick every missing box; the fields now keep what they hold, and the missing keys are named.
+TEST(FieldGroupIo, MissingKeysKeepTheFieldsAndAreNamed) {
     FieldSets fields;
     fillDistinct(fields);
     fields.engine.cTurbo.setChecked(false);
-    IniFile empty;
+    const FieldSnapshot before = snapshot(fields);
+    IniFile ini;
+    ini.setText("[Engine]\r\nseCylinders=4\r\nveTurboLag=2\r\n[OnTrack]\r\n");
     FieldValues engine;
-    ASSERT_FALSE(engine.read(empty, engineSection(fields.engine)));
+    ASSERT_FALSE(engine.read(ini, engineSection(fields.engine)));
+    FieldValues onTrack;
+    ASSERT_FALSE(onTrack.read(ini, onTrackSection(fields.onTrack)));
     engine.apply();
-    EXPECT_EQ(fields.engine.veInertia.value(), 0.0);
-    EXPECT_EQ(fields.engine.seRedline.value(), 0);
-    EXPECT_TRUE(fields.engine.cTurbo.checked());
-    EXPECT_EQ(fields.engine.cbEngineType.index(), 0);
+    onTrack.apply();
+    FieldSnapshot expected = before;
+    expected["seCylinders"] = 4;
+    expected["veTurboLag"] = 2.0;
+    EXPECT_EQ(snapshot(fields), expected);
 
-    FieldValues values;
-    ASSERT_FALSE(values.read(empty, onTrackSection(fields.onTrack)));
-    values.apply();
-    EXPECT_EQ(fields.onTrack.tyreColour(0).colour(), 0u);
-    EXPECT_EQ(fields.onTrack.rgSkidmarks.index(), 0);
-}
-
-// A checked freeze box writes the page into the game on every tick, so a missing key must not
-// switch it on; nor does it switch it off.
-TEST(FieldGroupIo, AMissingFreezeKeyLeavesTheFreezeBoxAsItWas) {
-    for (const bool frozen : {false, true}) {
-        SCOPED_TRACE(frozen ? "checked" : "cleared");
-        FieldSets fields;
-        fields.engine.cEngineFreeze.setChecked(frozen);
-        fields.engine.cTurbo.setChecked(!frozen);
-        IniFile ini;
-        ini.setText("[Engine]\r\nseCylinders=4\r\n");
-        FieldValues values;
-        ASSERT_FALSE(values.read(ini, engineSection(fields.engine)));
-        values.apply();
-        EXPECT_EQ(fields.engine.cEngineFreeze.checked(), frozen);
-        EXPECT_TRUE(fields.engine.cTurbo.checked());  // a box that writes nothing by itself takes the default
-        EXPECT_EQ(fields.engine.seCylinders.value(), 4);
-
-        ini.setText(std::string("[Engine]\r\ncEngineFreeze=") + (frozen ? "FALSE" : "TRUE") + "\r\n");
-        FieldValues present;
-        ASSERT_FALSE(present.read(ini, engineSection(fields.engine)));
-        present.apply();
-        EXPECT_EQ(fields.engine.cEngineFreeze.checked(), !frozen);  // the key itself still loads
-    }
+    EXPECT_EQ(engine.missingKeys().size(), 10u);
+    EXPECT_EQ(engine.missingKeys().front(), "veTurboPressure");
+    EXPECT_EQ(onTrack.missingKeys().back(), "Skidmarks");
+    EXPECT_EQ(describeMissingKeys("/u/e.gw7Deng", {"veInertia", "cTurbo", "cbEngineType"}),
+              "\"/u/e.gw7Deng\": 3 values were not in the file and kept their values: veInertia, cTurbo and "
+              "cbEngineType.");
+    EXPECT_EQ(describeMissingKeys("/u/e.gw7Deng", {"cTurbo"}),
+              "\"/u/e.gw7Deng\": 1 value was not in the file and kept its value: cTurbo.");
+    EXPECT_EQ(onTrack.missingKeys().size(), kOnTrackKeyOrder.size());
+    const std::string many = describeMissingKeys("/u/e", onTrack.missingKeys());
+    EXPECT_NE(many.find(": " + std::to_string(kOnTrackKeyOrder.size()) + " values were not in the file"),
+              std::string::npos) << many;
+    EXPECT_NE(many.find(", cGravity and " + std::to_string(kOnTrackKeyOrder.size() - 12) + " more."),
+              std::string::npos) << many;
 }
 
 TEST(FieldGroupIo, FloatsLoadBeforeTheGravityBoxRunsItsAction) {
@@ -216,9 +207,11 @@ struct EngineValueCase {
 TEST(FieldGroupIo, ValueTable) {
     const std::vector<EngineValueCase> cases = {
         {"decimal float", "veInertia=1.5", true, [](const EngineFields& e) { EXPECT_EQ(e.veInertia.value(), 1.5); }},
-        {"short hex float", "veInertia=15", true, [](const EngineFields& e) { EXPECT_EQ(e.veInertia.value(), 0.0); }},
-        {"odd-length hex", "veInertia=ABC", true, [](const EngineFields& e) { EXPECT_EQ(e.veInertia.value(), 0.0); }},
-        {"empty float", "veInertia=", true, [](const EngineFields& e) { EXPECT_EQ(e.veInertia.value(), 0.0); }},
+        {"whole number float", "veInertia=15", true, [](const EngineFields& e) { EXPECT_EQ(e.veInertia.value(), 15.0); }},
+        {"exponent float", "veInertia=1e3", true, [](const EngineFields& e) { EXPECT_EQ(e.veInertia.value(), 1000.0); }},
+        {"hex letters float", "veInertia=ABC", false, nullptr},
+        {"empty float", "veInertia=", false, nullptr},
+        {"28 hex digits", "veInertia=0000000000000080FF3F00000000", false, nullptr},
         {"quoted float", "veInertia=\"00000000000000800240\"", true,
          [](const EngineFields& e) { EXPECT_EQ(e.veInertia.value(), 8.0); }},
         {"mixed-case key", "VEINERTIA=00000000000000800240", true,
@@ -226,15 +219,17 @@ TEST(FieldGroupIo, ValueTable) {
         {"non-hex non-decimal float", "veInertia=1.5kg", false, nullptr},
         {"bad pair in 20 digits", "veInertia=0000000000000080FX3F", false, nullptr},
         {"infinite float", "veInertia=0000000000000080FF7F", false, nullptr},
-        {"empty integer", "seRedline=", true, [](const EngineFields& e) { EXPECT_EQ(e.seRedline.value(), 0); }},
+        {"empty integer", "seRedline=", false, nullptr},
+        {"integer below its range", "seRedline=-1", false, nullptr},
+        {"integer at its bounds", "seRedline=99000", true, [](const EngineFields& e) { EXPECT_EQ(e.seRedline.value(), 99000); }},
         {"signed integer", "seRedline=+7000", true, [](const EngineFields& e) { EXPECT_EQ(e.seRedline.value(), 7000); }},
-        {"clamped integer", "seRedline=123456", true,
-         [](const EngineFields& e) { EXPECT_EQ(e.seRedline.value(), 99000); }},
+        {"integer beyond its range", "seRedline=123456", false, nullptr},
         {"fractional integer", "seRedline=7000.5", false, nullptr},
         {"text integer", "seRedline=fast", false, nullptr},
         {"overflowing integer", "seRedline=99999999999", false, nullptr},
         {"bad choice", "cbEngineType=V", false, nullptr},
-        {"choice beyond items", "cbEngineType=7", true, [](const EngineFields& e) { EXPECT_EQ(e.cbEngineType.index(), -1); }},
+        {"choice beyond items", "cbEngineType=7", false, nullptr},
+        {"no choice", "cbEngineType=-1", true, [](const EngineFields& e) { EXPECT_EQ(e.cbEngineType.index(), -1); }},
         {"yes", "cTurbo=yes", true, [](const EngineFields& e) { EXPECT_TRUE(e.cTurbo.checked()); }},
         {"Y", "cTurbo=Y", true, [](const EngineFields& e) { EXPECT_TRUE(e.cTurbo.checked()); }},
         {"true", "cTurbo=true", true, [](const EngineFields& e) { EXPECT_TRUE(e.cTurbo.checked()); }},
@@ -243,7 +238,7 @@ TEST(FieldGroupIo, ValueTable) {
         {"False", "cTurbo=False", true, [](const EngineFields& e) { EXPECT_FALSE(e.cTurbo.checked()); }},
         {"zero", "cTurbo=0", true, [](const EngineFields& e) { EXPECT_FALSE(e.cTurbo.checked()); }},
         {"non-zero", "cTurbo=5", true, [](const EngineFields& e) { EXPECT_TRUE(e.cTurbo.checked()); }},
-        {"empty boolean", "cTurbo=", true, [](const EngineFields& e) { EXPECT_FALSE(e.cTurbo.checked()); }},
+        {"empty boolean", "cTurbo=", false, nullptr},
         {"quoted boolean", "cTurbo=\"FALSE\"", true, [](const EngineFields& e) { EXPECT_FALSE(e.cTurbo.checked()); }},
         {"bad boolean", "cTurbo=maybe", false, nullptr},
     };
@@ -275,6 +270,14 @@ TEST(FieldGroupIo, ValueTable) {
 }
 
 TEST(FieldGroupIo, ErrorTextsNameTheFile) {
+    FieldSets fields;
+    IniFile ini;
+    ini.setText("[Engine]\r\nseRedline=-1\r\n");
+    const std::optional<ValueError> range = loadFieldGroup(ini, fields.engine.gbEngine, "Engine");
+    ASSERT_TRUE(range);
+    EXPECT_EQ(describeValueError("/u/e.gw7Deng", *range),
+              "Cannot load \"/u/e.gw7Deng\": the value \"-1\" of the key \"seRedline\" in the section [Engine] is "
+              "not a valid integer value from 0 to 99000. No value was changed.");
     const ValueError error{"CarType", "veWeight3", "heavy", "floating point value"};
     EXPECT_EQ(describeValueError("/home/u/cars.gw7Dct", error),
               "Cannot load \"/home/u/cars.gw7Dct\": the value \"heavy\" of the key \"veWeight3\" in the section "

@@ -35,7 +35,9 @@ TEST(PositionsFile, EmptySlotsAreZeroBytes) {
     EXPECT_EQ(readText(folder / "z.cp"), std::string(432, '\0'));
 }
 
-TEST(PositionsFile, ShortMissingOrUnreadableFilesAreErrors) {
+// A file of any size but 432 bytes is no positions file: a longer one (/etc/passwd, a picture) used to
+// load its first 432 bytes and light every lamp.
+TEST(PositionsFile, AnySizeButTheRightOneMissingOrUnreadableFilesAreErrors) {
     TempFolder folder;
     struct Case {
         const char* name;
@@ -43,7 +45,8 @@ TEST(PositionsFile, ShortMissingOrUnreadableFilesAreErrors) {
         bool loads;
     };
     const Case cases[] = {{"short.cp", 431, false}, {"tiny.cp", 1, false}, {"exact.cp", 432, true},
-                          {"longer.cp", 500, true},  {"missing.cp", 0, false},
+                          {"longer.cp", 500, false}, {"one more.cp", 433, false},
+                          {"two files.cp", 864, false}, {"missing.cp", 0, false},
                           {"huge.cp", kLargestLoadedFile + 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,6 +56,10 @@ TEST(PositionsFile, ShortMissingOrUnreadableFilesAreErrors) {
         if (!c.loads) {
             EXPECT_EQ(read.error.path, folder / c.name);
             EXPECT_FALSE(read.error.reason.empty());
+        }
+        if (c.size > 0 && c.size < 1000) {
+            EXPECT_EQ(read.error.reason, c.loads ? "" : "the file holds " + std::to_string(c.size) +
+                                                           " bytes, a positions file has 432");
         }
     }
     std::filesystem::create_directory(folder / "dir.cp");

@@ -110,7 +110,7 @@ TEST(GraphPresets, AnotherPresetStartsTheNextRunOnAnEmptyChartWithNoStopwatchOrT
     f.setThrottle(1);
     f.setSpeedKmh(150.0f);
     f.setTorque(150.0f);
-    for (float rpm = 3000.0f; rpm < 4000.0f; rpm += 100.0f) {
+    for (float rpm = 3000.0f; rpm <= 4950.0f; rpm += 50.0f) {
         f.setRpm(rpm);
         f.tick(std::chrono::milliseconds(100));
     }

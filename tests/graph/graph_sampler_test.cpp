@@ -110,22 +110,28 @@ TEST(GraphSampler, ASampleWhosePowerOrChangeOverflowsIsSkipped) {
     EXPECT_EQ(f.fields.veSpeed.value(), 0.0);
 }
 
-TEST(GraphSampler, NoStartConditionAddsNoPointButStopsStillFire) {
+TEST(GraphSampler, AStopRuleEndsOnlyARunThatHasStarted) {
     GraphFixture f;
     f.clearConditions();
+    f.fields.cGraphStartGas.setChecked(true);
     f.fields.cGraphStopBrake.setChecked(true);
     f.fields.cGraphReading.setChecked(true);
-    f.setThrottle(1);
+    // The brake held while the driver waits to floor it: there is no run to end yet.
+    f.setBrake(2);
     f.clock.advance(milliseconds(50));
     EXPECT_TRUE(f.graph->chart().series1().empty());
     EXPECT_TRUE(f.fields.cGraphReading.checked());
     EXPECT_TRUE(f.messages.empty());
 
+    f.setBrake(0);
+    f.setThrottle(1);
+    f.clock.advance(milliseconds(10));
+    f.setThrottle(0);
     f.setBrake(2);
     f.clock.advance(milliseconds(10));
-    EXPECT_TRUE(f.graph->chart().series1().empty());
+    EXPECT_EQ(f.graph->chart().series1().size(), 1u);
     EXPECT_FALSE(f.fields.cGraphReading.checked());
-    EXPECT_EQ(f.messages, std::vector<std::string>{"Charting stopped (brakes)."});
+    EXPECT_EQ(f.messages, (std::vector<std::string>{"Charting started (gas pedal)!", "Charting stopped (brakes)."}));
     EXPECT_EQ(f.graph->sampler().stopReason(), "brakes");
 }
 
@@ -339,13 +345,14 @@ TEST(GraphSampler, PausedChartContinuesWithoutMessageAndAStoppedOneIsKeptAsARun)
     EXPECT_EQ(f.messages.size(), 1u);
     ASSERT_EQ(f.graph->chart().series1().size(), 2u);
     EXPECT_FLOAT_EQ(static_cast<float>(f.graph->chart().series1().points()[1].x), 0.2f);
+    for (std::size_t i = f.graph->chart().series1().size(); i < kRunMinPoints; ++i) f.tick();
 
     // A stop finishes the run: it is kept, and the next sample starts a new chart at time 0.
     f.graph->sampler().stopCharting("brakes");
     f.tick(milliseconds(1000));
     f.tick(milliseconds(100));
     ASSERT_EQ(f.graph->runs().runs().size(), 1u);
-    EXPECT_EQ(f.graph->runs().runs().front().series1.size(), 2u);
+    EXPECT_EQ(f.graph->runs().runs().front().series1.size(), kRunMinPoints);
     ASSERT_EQ(f.graph->chart().series1().size(), 2u);
     EXPECT_EQ(f.graph->chart().series1().points()[0].x, 0.0);
     EXPECT_NEAR(f.graph->chart().series1().points()[1].x, 0.1, 1e-6);
@@ -387,6 +394,8 @@ TEST(GraphSampler, StopOnRpmMeasuresAgainstTheRedlineAndNeedsOne) {
         f.clearConditions();
         f.fields.cGraphStopRPM.setChecked(true);
         f.fields.veGraphStopRPM.setValue(100);
+        f.fields.cGraphStartGas.setChecked(true);
+        f.setThrottle(1);
         f.fields.cGraphReading.setChecked(true);
         f.setRpm(c.rpm);
         f.clock.advance(milliseconds(10));
@@ -399,6 +408,8 @@ TEST(GraphSampler, RaceFinishedStopsOnlyOnExactlyOne) {
         GraphFixture f;
         f.clearConditions();
         f.fields.cGraphStopFinished.setChecked(true);
+        f.fields.cGraphStartGas.setChecked(true);
+        f.setThrottle(1);
         f.setRaceFinished(byte);
         f.tick();
         EXPECT_EQ(f.graph->sampler().stopReason(), byte == 1 ? "race finished" : "");

@@ -82,15 +82,56 @@ TEST(Runs, ClearingGraphingEnabledFinishesTheRunAndAnImperialRunIsKeptInNmAndKw)
     f.fields.cGraphStartGas.setChecked(true);
     f.setThrottle(1);
     f.fields.cGraphReading.setChecked(true);
-    f.setRpm(5000.0f);
     f.setTorque(200.0f);
-    f.tick();
+    for (float rpm = 5000.0f; rpm <= 6000.0f; rpm += 50.0f) {
+        f.setRpm(rpm);
+        f.tick();
+    }
     f.fields.cGraphReading.setChecked(false);
     ASSERT_EQ(f.graph->runs().runs().size(), 1u);
     const gw::Run& run = f.graph->runs().runs().front();
     EXPECT_NEAR(run.series1.front().y, 200.0, 1e-3);
     EXPECT_NEAR(run.series2.front().y, 104.725, 1e-3);
-    EXPECT_EQ(powerPeakText(*maxPower(run), false), "140 bhp @ 5000 RPM");
+    EXPECT_EQ(powerPeakText(*maxPower(run), false), "169 bhp @ 6000 RPM");
+}
+
+TEST(Runs, AFragmentIsNoRunAndChangeComparesWithTheDynoRunBefore) {
+    GraphFixture f;
+    f.graph->startUp();
+    RunHistory& runs = f.graph->runs();
+    // Graphing ticked late in a pull: 450 RPM in 10 points, stopped at the redline.
+    dynoPull(f, 1.0f, 6500.0f);
+    ASSERT_EQ(f.graph->sampler().stopReason(), "RPMs");
+    EXPECT_EQ(f.graph->chart().series1().size(), 10u) << "the fragment stays on the chart";
+    EXPECT_TRUE(runs.runs().empty());
+    EXPECT_EQ(shortRunReason(runFromChart(f.graph->chart(), chartCsvLayout(f.fields))),
+              "it covers 450 RPM in 10 points; a dyno run needs at least 1,000 RPM and 20 points");
+
+    f.setRpm(2000.0f);
+    dynoPull(f);
+    ASSERT_EQ(runs.runs().size(), 1u);
+    EXPECT_EQ(runs.runs()[0].name, "Run 1");
+    EXPECT_EQ(rpmRangeText(*rpmRange(runs.runs()[0])), "2000-6950 RPM");
+    EXPECT_FALSE(runs.deltaToPrevious(1));
+
+    // A speed trace in between is passed over: the next pull is compared with the dyno run before it.
+    gw::Run trace;
+    trace.layout = {false, true, static_cast<int>(GraphQuantity::Time), static_cast<int>(GraphQuantity::Rpm)};
+    for (int i = 0; i < 30; ++i) trace.series1.push_back({i * 0.1, 1000.0 + 100.0 * i, {}, {}});
+    runs.keep(trace);
+    EXPECT_EQ(rpmRangeText(*rpmRange(runs.runs()[1])), "1000-3900 RPM");
+    f.setRpm(2000.0f);
+    dynoPull(f, 1.06f);
+    ASSERT_EQ(runs.runs().size(), 3u);
+    const auto delta = runs.deltaToPrevious(3);
+    ASSERT_TRUE(delta);
+    EXPECT_EQ(deltaText(*delta, true), "+12 Nm, +7 kW");
+    EXPECT_FALSE(runs.deltaToPrevious(2));
+
+    // Only the runs never saved count for "Clear runs"'s question.
+    EXPECT_EQ(runs.unsavedCount(), 3u);
+    runs.markSaved(1);
+    EXPECT_EQ(runs.unsavedCount(), 2u);
 }
 
 TEST(Runs, BehindTheChartAreTheLatestFourVisibleRunsOfTheSameQuantities) {

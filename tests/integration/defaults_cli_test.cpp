@@ -33,7 +33,9 @@ TEST(DefaultsCli, PagesAndUsage) {
         EXPECT_EQ(result.exitCode, 0) << page << ": " << result.err;
         EXPECT_FALSE(result.out.empty()) << page;
     }
-    EXPECT_NE(cli({"defaults", "cartypes"}).out.find("veWeight0="), std::string::npos);
+    // Without a game the 0.7 table: no factory weight, so no key for it.
+    EXPECT_EQ(cli({"defaults", "cartypes"}).out.find("veWeight0="), std::string::npos);
+    EXPECT_NE(cli({"defaults", "cartypes"}).out.find("veTorque0="), std::string::npos);
     EXPECT_EQ(cli({"defaults", "engine"}).exitCode, 2);
     EXPECT_EQ(cli({"defaults"}).exitCode, 2);
 }

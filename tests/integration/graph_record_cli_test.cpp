@@ -11,13 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gw {
@@ -115,13 +118,13 @@ TEST_F(RecordCli, ImperialTimeoutAndErrors) {
     SimProcess sim({"--release", "6V", "--drive", "idle"});
     ASSERT_TRUE(sim.ready());
     const fs::path csv = folder_ / "rpm.csv";
+    // The car stands still: the rpm preset never starts, so nothing is recorded and no file written.
     auto result = runProgram(GW_CLI_PATH, {"--pid", sim.pidText(), "record", "--preset", "rpm", "--timeout", "0.3",
                                            "--imperial", "-o", csv.string()});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(result.out, "Charting stopped (timeout).\n");
-    std::string header;
-    EXPECT_TRUE(readRows(csv, header).empty());
-    EXPECT_EQ(header, "time_s,rpm,gear");
+    EXPECT_NE(result.err.find("nothing was recorded"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(csv));
 
     result = runProgram(GW_CLI_PATH, {"--pid", sim.pidText(), "record", "--preset", "dyno"});
     EXPECT_EQ(result.exitCode, 2);
@@ -138,7 +141,70 @@ TEST_F(RecordCli, ImperialTimeoutAndErrors) {
     result = runProgram(GW_CLI_PATH, {"--pid", sim.pidText(), "record", "--preset", "race", "--timeout", "0.1", "-o",
                                       (folder_ / "missing" / "x.csv").string()});
     EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("nothing was recorded"), std::string::npos) << result.err;
+}
+
+TEST_F(RecordCli, ASignalEndsTheRecordingInGoodOrderAndNothingRecordedReplacesNoFile) {
+    SimProcess sim({"--release", "7D", "--drive", "idle"});
+    ASSERT_TRUE(sim.ready());
+    const fs::path csv = folder_ / "run.csv";
+    const std::string good = "rpm,torque_nm,power_kw\n3000,190,60\n";
+    std::ofstream(csv, std::ios::binary) << good;
+    const auto content = [&csv] {
+        std::ifstream in(csv, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+
+    // Nothing recorded: the file the user has stays as it is.
+    auto result = runProgram(GW_CLI_PATH, {"--pid", sim.pidText(), "record", "--preset", "rpm", "--timeout", "0.3",
+                                           "-o", csv.string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "Charting stopped (timeout).\n");
+    EXPECT_NE(result.err.find("nothing was recorded"), std::string::npos) << result.err;
+    EXPECT_EQ(content(), good);
+
+    // SIGTERM in the middle of a pull: the car unfrozen as it was found, what was recorded written.
+    ASSERT_TRUE(sim.send("drive dyno"));
+    ASSERT_EQ(sim.readLine(), std::optional<std::string>("ok drive dyno"));
+    testing::ChildProcess record(GW_CLI_PATH, {"--pid", sim.pidText(), "record", "--preset", "dyno", "--timeout", "30",
+                                               "-o", csv.string()});
+    ASSERT_TRUE(record.started());
+    ProcfsProcessList processes;
+    GameLink link(processes);
+    link.restrictTo(static_cast<ProcessId>(sim.pid()));
+    ASSERT_TRUE(link.discover());
+    const MemoryMap map = memoryMapFor(builtInRelease("7D"));
+    const GameLocation site = absoluteEntry(map.FreezeCarSite1);
+    const auto frozenBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (link.memory().readByte(site) != 0x90 && std::chrono::steady_clock::now() < frozenBy) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(link.memory().readByte(site), 0x90) << "the dyno freezes the car while it records";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    EXPECT_EQ(record.kill(SIGTERM), 143);
+    EXPECT_EQ(record.readLine(std::chrono::milliseconds(1000)), std::optional<std::string>("Charting stopped (SIGTERM)."));
+    EXPECT_NE(link.memory().readByte(site), 0x90);
+    std::string header;
+    const auto rows = readRows(csv, header);
+    EXPECT_EQ(header, "rpm,torque_nm,power_kw");
+    EXPECT_GT(rows.size(), 20u);
+
+    // Mid-pull again: a run that cannot be written says why.
+    result = runProgram(GW_CLI_PATH, {"--pid", sim.pidText(), "record", "--preset", "rpm", "--timeout", "1", "-o",
+                                      (folder_ / "missing" / "x.csv").string()});
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("cannot write"), std::string::npos) << result.err;
+
+    // Ctrl+C before anything was recorded: exit 130, and the run just written stays.
+    const std::string written = content();
+    ASSERT_TRUE(sim.send("drive idle"));
+    ASSERT_TRUE(sim.readLine().has_value());
+    testing::ChildProcess idle(GW_CLI_PATH, {"--pid", sim.pidText(), "record", "--preset", "rpm", "--timeout", "30",
+                                             "-o", csv.string()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(idle.kill(SIGINT), 130);
+    EXPECT_EQ(idle.readLine(std::chrono::milliseconds(1000)), std::optional<std::string>("Charting stopped (SIGINT)."));
+    EXPECT_EQ(content(), written);
 }
 
 }  // namespace

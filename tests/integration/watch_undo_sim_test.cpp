@@ -222,6 +222,34 @@ TEST_F(JournalWithSim, TheWatchWritesTheOnTrackPageOnlyOnceThePlayerIsOnTrackAnd
     EXPECT_EQ(result.out.rfind("Undone: Applied the on-track values of", 0), 0u) << result.out;
 }
 
+TEST_F(JournalWithSim, TheWatchLogsToABoundedFileOfItsOwnAndTakesATildeAsTheHomeFolder) {
+    SimProcess sim({"--release", "7D", "--state", "garage"});
+    ASSERT_TRUE(sim.ready());
+    carTypeFile(sim);
+    const std::string home = getenv("HOME") != nullptr ? getenv("HOME") : "";
+    setenv("HOME", folder.path().c_str(), 1);
+    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+    // A full log from before is moved aside, not grown.
+    const fs::path log = folder / "cache" / "Gearwick" / "watch.log";
+    fs::create_directories(log.parent_path());
+    writeText(log, std::string(1024 * 1024, 'x'));
+
+    testing::ChildProcess watch(GW_CLI_PATH, {"watch", "--log", "--apply", "~/types.gw7Dct", "--pid", sim.pidText()});
+    std::string text;
+    for (int i = 0; i < 100 && text.find("wrote the car types of") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        text = test::readText(log);
+    }
+    EXPECT_NE(text.find("wrote the car types of \"" + (folder / "types.gw7Dct").string() + "\""), std::string::npos)
+        << text;
+    EXPECT_EQ(watch.kill(SIGTERM), 0);
+    EXPECT_NE(test::readText(log).find("stopped."), std::string::npos);
+    EXPECT_EQ(fs::file_size(log.string() + ".old"), 1024U * 1024U);
+    EXPECT_FALSE(watch.readLine(std::chrono::milliseconds(100))) << "nothing on standard output";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CACHE_HOME");
+}
+
 TEST_F(JournalWithSim, TheWindowJournalsEachWriteAndClickButNoTickAndUndoSetsTheBoxBack) {
     SimProcess sim({"--release", "7D", "--state", "track"});
     ASSERT_TRUE(sim.ready());

@@ -236,6 +236,7 @@ TEST_F(CarTypePageTest, EachButtonRunsItsOneOperation) {
         {"sbQuickSaveCT", UiAction::QuickSaveCarTypes},
         {"sbLoadAll", UiAction::LoadAll},
         {"sbSaveAll", UiAction::SaveAll},
+        {"sbWriteAll", UiAction::WriteAll},
         {"sbSetMaxLock", UiAction::SetMaxSteeringLock},
         {"sbTeleportLoad", UiAction::LoadPositionsFile},
         {"sbTeleportSave", UiAction::SavePositionsFile},

@@ -169,8 +169,9 @@ TEST(ChartPanel, KeptRunsAreListedWithPeaksAndTheirChangeAndShowInTheImage) {
     QTableWidget& table = *rig.panel->table();
     ASSERT_EQ(table.rowCount(), 2);
     EXPECT_EQ(table.item(1, 1)->text(), "Run 2");
-    EXPECT_EQ(table.item(1, 2)->text(), "212 Nm @ 5000 RPM");
-    EXPECT_EQ(table.item(1, 4)->text(), "+12 Nm, +7 kW");
+    EXPECT_EQ(table.item(1, 2)->text(), "2000-7000");
+    EXPECT_EQ(table.item(1, 3)->text(), "212 Nm @ 5000 RPM");
+    EXPECT_EQ(table.item(1, 5)->text(), "+12 Nm, +7 kW");
     table.item(0, 1)->setText("baseline");
     EXPECT_EQ(rig.runs.find(1)->name, "baseline");
     table.item(0, 0)->setCheckState(Qt::Unchecked);

@@ -13,12 +13,12 @@ namespace gw {
 
 class RecordingPrompter : public Prompter {
 public:
-    enum class CallKind : std::uint8_t { Message, OpenFile, SaveFile, Colour };
+    enum class CallKind : std::uint8_t { Message, OpenFile, SaveFile, Colour, Question };
 
     struct Call {
         CallKind kind = CallKind::Message;
         MessageKind messageKind = MessageKind::Information;  // Message only
-        std::string text;                                      // Message only
+        std::string text;                                      // Message and Question only
         FileDialogRequest request;                             // OpenFile and SaveFile only
         ColourValue initialColour = 0;                         // Colour only
     };
@@ -27,6 +27,9 @@ public:
     void answerOpen(std::optional<FileDialogChoice> choice) { openAnswers_.push_back(std::move(choice)); }
     void answerSave(std::optional<FileDialogChoice> choice) { saveAnswers_.push_back(std::move(choice)); }
     void answerColour(std::optional<ColourValue> colour) { colourAnswers_.push_back(colour); }
+    // An unscripted question is answered No.
+    void answerQuestion(bool yes) { questionAnswers_.push_back(yes); }
+    std::vector<Call> questions() const { return callsOf(CallKind::Question); }
     // Convenience: confirm the dialog with this path and the filter index it was opened with.
     void answerOpenPath(const std::filesystem::path& path) { answerOpen(FileDialogChoice{path, 0}); }
     void answerSavePath(const std::filesystem::path& path) { answerSave(FileDialogChoice{path, 0}); }
@@ -56,6 +59,17 @@ public:
 
     std::optional<FileDialogChoice> chooseSaveFile(const FileDialogRequest& request) override {
         return dialog(CallKind::SaveFile, request, saveAnswers_);
+    }
+
+    bool ask(const std::string& question) override {
+        Call call;
+        call.kind = CallKind::Question;
+        call.text = question;
+        calls_.push_back(std::move(call));
+        if (questionAnswers_.empty()) return false;
+        const bool yes = questionAnswers_.front();
+        questionAnswers_.pop_front();
+        return yes;
     }
 
     std::optional<ColourValue> pickColour(ColourValue initial) override {
@@ -88,6 +102,7 @@ private:
     std::deque<std::optional<FileDialogChoice>> openAnswers_;
     std::deque<std::optional<FileDialogChoice>> saveAnswers_;
     std::deque<std::optional<ColourValue>> colourAnswers_;
+    std::deque<bool> questionAnswers_;
 };
 
 }  // namespace gw
