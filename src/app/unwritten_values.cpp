@@ -17,7 +17,7 @@ void UnwrittenValues::follow(EditorPage page, const SectionLayout& layout) {
     for (const FieldGroup* group : layout.groups) collect(*group, fields);
     for (const SectionLayout::ChoiceKey& key : layout.choiceKeys) fields.push_back(key.field);
     for (Field* field : fields) {
-        const bool isSwitch = std::any_of(layout.keptWhenMissing.begin(), layout.keptWhenMissing.end(),
+        const bool isSwitch = std::any_of(layout.switches.begin(), layout.switches.end(),
                                           [field](const CheckField* box) { return box == field; });
         if (field == nullptr || isSwitch) continue;
         observers_.emplace_back(*field, [this, page](Field&, FieldChange change) {

@@ -28,6 +28,9 @@ struct SectionLayout {
     std::string section;
     std::vector<const FieldGroup*> groups;
     std::vector<ChoiceKey> choiceKeys;
+    // Check boxes that act on the game by themselves while checked (`cEngineFreeze`): switches rather
+    // than values of the page.
+    std::vector<const CheckField*> switches = {};
     // Fields a save leaves out of the file, so that whatever the file holds for them stays (the
     // factory values Gearwick has none for).
     std::vector<const Field*> leftOut = {};

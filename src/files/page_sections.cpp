@@ -15,7 +15,7 @@ SectionLayout onTrackSection(OnTrackFields& page) {
 }
 
 SectionLayout engineSection(EngineFields& page) {
-    return SectionLayout{std::string(kEngineSection), {&page.gbEngine}, {}};
+    return SectionLayout{std::string(kEngineSection), {&page.gbEngine}, {}, {&page.cEngineFreeze}};
 }
 
 SectionLayout demoEngineSection(DemoEngineFields& page, std::string_view section) {
