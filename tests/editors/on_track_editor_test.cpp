@@ -95,11 +95,10 @@ TEST_P(OnTrackReleases, ReadsAndWritesAtTheReleaseAddresses) {
     for (const TyreColourSlot& slot : kTyreColourSlots) expected.push_back(f.colourSlot(slot.panel));
     expected.push_back(*map.SkidmarkFactorSite);
 
-    // What was read goes back unchanged but for the mute byte of tyres (1 reads as not muted, 255).
+    // What was read goes back as the game holds it: nothing to send.
     f.editor.sbWriteOTClick();
-    EXPECT_EQ(f.layout.writtenAddresses(), (std::vector<GameAddress>{f.layout.playerField(map.MuteTyresOffset)}));
+    EXPECT_TRUE(image.writes().empty());
 
-    image.pokeByte(f.layout.playerField(map.MuteTyresOffset), 1);
     f.layout.moveAway(expected);
     image.clearWrites();
     f.editor.sbWriteOTClick();
