@@ -1,12 +1,20 @@
 // The pages' Read and Write and the supervisor tick against a running gearwick-sim. A page Read takes
-// one read per page of game memory it touches; compare with BM_FourRawPreads of the same run.
+// one read per page of game memory it touches, a Write as much and one call per run of bytes that
+// differ; compare with BM_FourRawPreads of the same run. "accesses" counts the calls the game's memory
+// served per iteration.
 #include "app/app_model.h"
 #include "app/application.h"
 #include "editors/editor_pages.h"
 #include "editors/on_track_editor.h"
+#include "fields/check_field.h"
+#include "fields/choice_field.h"
+#include "fields/colour_field.h"
 #include "fields/field_sets.h"
+#include "fields/float_field.h"
+#include "fields/int_field.h"
 #include "fields/on_track_fields.h"
 #include "platform/fake/recording_prompter.h"
+#include "platform/linux/proc_mem_file.h"
 #include "platform/linux/procfs_process_list.h"
 #include "bench_sim.h"
 #include "platform/clock.h"
@@ -17,11 +25,13 @@
 namespace gw {
 namespace {
 
+const std::vector<std::string> kOnTrackSim = {"--release", "6U", "--state", "track"};
+
 // Attaches the app to the simulator with its player on track; tells the benchmark why not otherwise.
 template <typename App>
-bool attachOnTrack(App& application, AppModel& app, benchmark::State& state) {
-    if (!bench::restrictToSimulator(app.gameLink(), bench::simulator({"--release", "6U", "--state", "track"}),
-                                    state)) {
+bool attachOnTrack(App& application, AppModel& app, benchmark::State& state,
+                   const std::vector<std::string>& simArgs = kOnTrackSim) {
+    if (!bench::restrictToSimulator(app.gameLink(), bench::simulator(simArgs), state)) {
         return false;
     }
     application.supervisorTick();
@@ -32,6 +42,37 @@ bool attachOnTrack(App& application, AppModel& app, benchmark::State& state) {
     return true;
 }
 
+// The pread and pwrite calls the game's memory has served so far.
+std::uint64_t gameCalls(const AppModel& app) {
+    const auto* file = dynamic_cast<const ProcMemFile*>(app.gameLink().memory().memory());
+    return file != nullptr ? file->calls() : 0;
+}
+
+void countAccesses(benchmark::State& state, std::uint64_t calls) {
+    state.counters["accesses"] =
+        benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+}
+
+// Every value of the page changed from what the last Write put in, each within its field's limits:
+// floats and integers moved by one, boxes flipped, choices moved on, colours inverted.
+void changeEveryValue(OnTrackFields& fields) {
+    for (Field* field : fields.fields()) {
+        if (auto* value = field->as<FloatField>()) {
+            const double moved = value->value() + 1.0;
+            value->setValue(value->maximum() && moved > *value->maximum() ? value->value() - 1.0 : moved);
+        } else if (auto* box = field->as<CheckField>()) {
+            box->toggle();
+        } else if (auto* choice = field->as<ChoiceField>()) {
+            if (choice->count() > 0) choice->setIndex((choice->index() + 1) % choice->count());
+        } else if (auto* number = field->as<IntField>()) {
+            const int moved = number->value() + 1;
+            number->setValue(number->maximum() && moved > *number->maximum() ? number->value() - 1 : moved);
+        } else if (auto* colour = field->as<ColourField>()) {
+            colour->setColour(colour->colour() ^ 0xFFFFFF);
+        }
+    }
+}
+
 struct OnTrackPage {
     ProcfsProcessList processes;
     AppModel app{processes};
@@ -39,7 +80,9 @@ struct OnTrackPage {
     RecordingPrompter prompter;
     OnTrackEditor editor{app, fields, prompter};
 
-    bool attach(benchmark::State& state) { return attachOnTrack(app, app, state); }
+    bool attach(benchmark::State& state, const std::vector<std::string>& simArgs = kOnTrackSim) {
+        return attachOnTrack(app, app, state, simArgs);
+    }
 };
 
 void BM_OnTrackRead(benchmark::State& state) {
@@ -50,13 +93,32 @@ void BM_OnTrackRead(benchmark::State& state) {
 }
 BENCHMARK(BM_OnTrackRead)->Unit(benchmark::kMillisecond);
 
+// A page the game holds already: the Write only looks.
 void BM_OnTrackWrite(benchmark::State& state) {
     OnTrackPage page;
     if (!page.attach(state)) return;
     page.editor.readOnTrackValues();  // writes back what the game holds
+    const std::uint64_t calls = gameCalls(page.app);
     for (auto _ : state) page.editor.writeOnTrackValues();
+    countAccesses(state, gameCalls(page.app) - calls);
 }
 BENCHMARK(BM_OnTrackWrite)->Unit(benchmark::kMillisecond);
+
+// A page where every value differs from the game's. The simulator runs for this benchmark alone (its
+// car ends up far from any real one).
+void BM_OnTrackWriteEveryValueDiffers(benchmark::State& state) {
+    OnTrackPage page;
+    if (!page.attach(state, {"--release", "6U", "--state", "track", "--name", "Changed"})) return;
+    const std::uint64_t calls = gameCalls(page.app);
+    for (auto _ : state) {
+        state.PauseTiming();
+        changeEveryValue(page.fields);
+        state.ResumeTiming();
+        page.editor.writeOnTrackValues();
+    }
+    countAccesses(state, gameCalls(page.app) - calls);
+}
+BENCHMARK(BM_OnTrackWriteEveryValueDiffers)->Unit(benchmark::kMillisecond);
 
 // What the window's Write button costs: the running and on-track checks (a discovery) come on top.
 void BM_OnTrackWriteClick(benchmark::State& state) {
@@ -124,10 +186,15 @@ void BM_SupervisorTick(benchmark::State& state) {
                             &fields.engine.cOverwritePower}) {
         box->setChecked(true);
     }
+    // The first tick puts the tweaks' values in; from then on the game holds them.
+    application.supervisorTick();
+    application.vtecTick();
+    const std::uint64_t calls = gameCalls(application.app());
     for (auto _ : state) {
         application.supervisorTick();
         application.vtecTick();
     }
+    countAccesses(state, gameCalls(application.app()) - calls);
     state.counters["prompts"] = static_cast<double>(prompter.calls().size());
 }
 BENCHMARK(BM_SupervisorTick)->Unit(benchmark::kMicrosecond);

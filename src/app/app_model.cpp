@@ -44,7 +44,10 @@ void AppModel::runSteps(TickPhase phase) {
 
 bool AppModel::isInGarage() { return gw::isInGarage(link_.memory(), map_); }
 
-bool AppModel::isOnTrack() { return gw::isOnTrack(link_, map_); }
+bool AppModel::isOnTrack() {
+    if (discoveredThisTick_) return link_.running() && onTrackFlag(link_.memory(), map_);
+    return gw::isOnTrack(link_, map_);
+}
 
 void AppModel::clearGamePanels() {
     for (const auto panel : {StatusPanel::Driver, StatusPanel::Car, StatusPanel::Track, StatusPanel::Player})
@@ -79,9 +82,15 @@ void AppModel::supervisorTick() {
         return;
     }
 
-    // The steps below read many values of the car each; one snapshot serves them all, and a step that
-    // writes makes the next read look at the game again.
-    const SnapshotScope snapshot(link_.memory());
+    // The steps below read many values of the car each; one snapshot serves them all. Their writes are
+    // gathered and sent at the end of the tick, only where the game holds something else, so a tick
+    // that finds the car as the tweaks keep it writes nothing.
+    const WriteBatch batch(link_.memory());
+    discoveredThisTick_ = true;
+    const struct EndOfTick {
+        bool& discovered;
+        ~EndOfTick() { discovered = false; }
+    } endOfTick{discoveredThisTick_};
     release_ = detectRelease(link_.memory(), catalog_);
     // A game no probe knows may be a release whose map the user has just added.
     if (!release_ && !userMaps_.empty()) {

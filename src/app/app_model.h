@@ -112,6 +112,9 @@ private:
     PlayerPlace place_;
     std::array<std::string, 6> panels_;
     std::array<std::vector<std::function<void()>>, 5> steps_;
+    // True while a tick runs after its own discovery found the game: its steps ask where the player is
+    // without probing the process again (a game that ends meanwhile is seen by the next tick).
+    bool discoveredThisTick_ = false;
 };
 
 }  // namespace gw

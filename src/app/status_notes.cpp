@@ -78,6 +78,9 @@ std::optional<ColourValue> WatchedPrompter::pickColour(ColourValue initial) { re
 
 StatusNote writtenNote(const NoteSubject& subject, WriteCounts counts, std::string_view refusal) {
     if (counts.failed > 0) return failedWrites(subject, counts, refusal);
+    if (counts.asked > 0 && counts.unchanged == counts.asked) {
+        return {std::string(subject.title) + ": nothing to change, LFS holds these values already."};
+    }
     return {std::string(subject.title) + " written to LFS."};
 }
 

@@ -124,7 +124,8 @@ inline constexpr NoteSubject kDemoEnginesSubject{"Demo car engines", "the demo c
 inline constexpr NoteSubject kDemoWheelsSubject{"Demo car wheels", "the demo car wheels"};
 const NoteSubject& noteSubjectOf(EditorPage page);
 
-// "Engine written to LFS."; "Could not write the engine to LFS." when none of the writes happened;
+// "Engine written to LFS."; "Engine: nothing to change, LFS holds these values already." when the game
+// held every value written; "Could not write the engine to LFS." when none of the writes happened;
 // "Could not write 3 of 14 values of the engine to LFS." when some did not; with the reason after a colon
 // when the program refused them itself (WriteWatch::refusal).
 StatusNote writtenNote(const NoteSubject& subject, WriteCounts counts, std::string_view refusal = {});

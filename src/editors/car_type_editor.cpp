@@ -81,6 +81,7 @@ void CarTypeEditor::writeCarTypes() {
     if (!session_.running()) return;
     const bool is06 = family06();
     const MemoryMap& map = session_.map();
+    const WriteBatch batch(session_.memory());
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         for (const Cell& cell : cells_[i]) {
             if (cell.family06Only && !is06) continue;

@@ -62,6 +62,7 @@ void DemoEngineEditor::readDemoEngines() {
 }
 
 void DemoEngineEditor::writeDemoEngines() {
+    const WriteBatch batch(session_.memory());
     for (std::size_t car = 0; car < kDemoCarCount; ++car) {
         const DemoCarEntries& entries = session_.map().demo(static_cast<DemoCar>(car));
         for (const DemoValue& value : cars_[car]) {

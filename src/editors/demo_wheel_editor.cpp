@@ -98,6 +98,7 @@ void DemoWheelEditor::readDemoWheels() {
 }
 
 void DemoWheelEditor::writeDemoWheels() {
+    const WriteBatch batch(session_.memory());
     for (std::size_t car = 0; car < kDemoCarCount; ++car) {
         const DemoCarEntries& entries = session_.map().demo(static_cast<DemoCar>(car));
         for (const WheelValue& value : writes_[car]) {

@@ -147,6 +147,7 @@ void EngineEditor::writeEngine() {
     syncPowerOverwriteBox();
     const auto car = targetCar();
     if (!car) return;
+    const WriteBatch batch(session_.memory());
     writePower(*car);
     for (const EngineValue& value : values_) {
         if (value.onTrackOnly && *car != Car::OnTrack) continue;

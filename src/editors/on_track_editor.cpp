@@ -169,6 +169,7 @@ void OnTrackEditor::readOnTrackValues() {
 void OnTrackEditor::writeOnTrackValues() {
     const GameMemory& memory = session_.memory();
     const MemoryMap& map = session_.map();
+    const WriteBatch batch(memory);
     writeCarValues(misc_);
     // Written whether or not `cGravity` is checked: the box only guards the field against edits.
     writeField(memory, gravity(map), fields_.veGravity, kGravity);
@@ -219,12 +220,19 @@ void OnTrackEditor::writeSkidmarkFactor(float value) const {
     ProcessMemory* process = session_.memory().memory();
     if (!site || process == nullptr) return;
     const auto bytes = bytesOfFloat(value);
+    const GameLocation location = GameLocation::absolute(*site);
+    // A game that holds the value already needs no write, and so its page is never made writable.
+    if (session_.memory().holds(location, bytes)) {
+        session_.memory().writeBytes(location, bytes);
+        return;
+    }
     PageProtection previous{};
     if (!process->protect(*site, bytes.size(), PageProtection::ExecuteReadWrite, previous)) {
         session_.memory().countFailedWrite();
         return;
     }
-    session_.memory().writeBytes(GameLocation::absolute(*site), bytes);
+    session_.memory().writeBytes(location, bytes);
+    session_.memory().flushWrites();
     // The game's page goes back to the protection the game gave it: no writable page is left behind.
     PageProtection ignored{};
     process->protect(*site, bytes.size(), previous, ignored);

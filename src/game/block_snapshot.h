@@ -7,6 +7,7 @@
 #include "game/game_memory.h"
 #include "platform/process_memory.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,7 +27,10 @@ public:
     bool read(ProcessMemory& memory, GameAddress address, std::span<std::uint8_t> out);
     // The pages no longer show the game (we wrote to it, or another process was attached): every page
     // is read afresh.
-    void forget() { pages_.clear(); }
+    void forget() {
+        pages_.clear();
+        recent_ = {};
+    }
 
 private:
     struct Page {
@@ -36,6 +40,14 @@ private:
     const Page& page(ProcessMemory& memory, GameAddress start);
 
     std::unordered_map<GameAddress, Page> pages_;
+    // The pages read last, by the low bits of their number: a tick reads thousands of values through a
+    // handful of pages (a pointer in one, the value in another), and a hash lookup for each would cost
+    // more than the reads themselves.
+    struct Recent {
+        GameAddress start = 0;
+        const Page* page = nullptr;
+    };
+    std::array<Recent, 16> recent_{};
 };
 
 // Serves every read of `memory` from one BlockSnapshot while it lives. An operation opens one around
@@ -51,6 +63,23 @@ public:
 private:
     const GameMemory& memory_;
     std::optional<BlockSnapshot> snapshot_;
+};
+
+// Gathers the writes of one operation and sends them when it ends: only the bytes that differ from what
+// the game holds, each contiguous run of them in one call, in address order. Until then reads through
+// `memory` see the gathered bytes, so a chain through a pointer the operation wrote leads where it would
+// have. It holds a snapshot, so the looks before the writes cost a read per page. A code patch, a
+// transient write and flushWrites send what was gathered first. One opened inside another joins it.
+class WriteBatch {
+public:
+    explicit WriteBatch(const GameMemory& memory);
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+
+private:
+    SnapshotScope snapshot_;
+    const GameMemory& memory_;
 };
 
 }  // namespace gw

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 namespace gw {
 namespace {
@@ -15,15 +16,43 @@ std::string hexAddress(GameAddress address) {
     return text;
 }
 
+// Room for the bytes of one value: on the stack for the few bytes nearly every value has.
+class Scratch {
+public:
+    explicit Scratch(std::size_t size) {
+        if (size > small_.size()) large_.resize(size);
+        bytes_ = size > small_.size() ? std::span<std::uint8_t>(large_) : std::span<std::uint8_t>(small_.data(), size);
+    }
+    std::span<std::uint8_t> bytes() const { return bytes_; }
+
+private:
+    std::array<std::uint8_t, 64> small_{};
+    std::vector<std::uint8_t> large_;
+    std::span<std::uint8_t> bytes_;
+};
+
 }  // namespace
 
 void GameMemory::attach(ProcessMemory* memory) {
+    // Bytes gathered for the game that went away never reach the one that came.
+    if (!pending_.empty()) {
+        std::set<std::uint64_t> lost;
+        for (const auto& [address, byte] : pending_) lost.insert(byte.write);
+        pending_.clear();
+        writeCounts_.failed += lost.size();
+    }
     memory_ = memory;
     if (snapshot_ != nullptr) snapshot_->forget();
 }
 
 bool GameMemory::read(GameAddress address, std::span<std::uint8_t> out) const {
-    return snapshot_ != nullptr ? snapshot_->read(*memory_, address, out) : memory_->read(address, out);
+    const bool got = snapshot_ != nullptr ? snapshot_->read(*memory_, address, out) : memory_->read(address, out);
+    if (!got || pending_.empty()) return got;
+    const std::uint64_t end = std::uint64_t{address} + out.size();
+    for (auto it = pending_.lower_bound(address); it != pending_.end() && it->first < end; ++it) {
+        out[it->first - address] = it->second.after;
+    }
+    return true;
 }
 
 std::optional<GameAddress> GameMemory::resolve(const GameLocation& location) const {
@@ -59,12 +88,12 @@ bool GameMemory::readInto(const GameLocation& location, std::span<std::uint8_t> 
     if (!location.valid) return false;
     ++readCounts_.asked;
     const auto place = resolve(location);
-    std::vector<std::uint8_t> buffer(out.size());
-    if (!place || !read(*place, buffer)) {
+    const Scratch buffer(out.size());
+    if (!place || !read(*place, buffer.bytes())) {
         ++readCounts_.failed;
         return false;
     }
-    std::copy(buffer.begin(), buffer.end(), out.begin());
+    std::copy(buffer.bytes().begin(), buffer.bytes().end(), out.begin());
     return true;
 }
 
@@ -74,55 +103,131 @@ std::vector<std::uint8_t> GameMemory::readBytes(const GameLocation& location, st
     return bytes;
 }
 
+bool GameMemory::holds(const GameLocation& location, std::span<const std::uint8_t> bytes) const {
+    const auto place = resolve(location);
+    if (!place) return false;
+    std::vector<std::uint8_t> now(bytes.size());
+    return read(*place, now) && std::equal(now.begin(), now.end(), bytes.begin(), bytes.end());
+}
+
 bool GameMemory::tryWrite(const GameLocation& location, std::span<const std::uint8_t> bytes) const {
-    return write(location, bytes, true);
+    return write(location, bytes, true, false);
 }
 
 bool GameMemory::writeTransient(const GameLocation& location, std::span<const std::uint8_t> bytes) const {
-    return write(location, bytes, false);
+    return write(location, bytes, false, true);
 }
 
-bool GameMemory::write(const GameLocation& location, std::span<const std::uint8_t> bytes, bool recorded) const {
+void GameMemory::flushWrites() const { flushPending(); }
+
+bool GameMemory::write(const GameLocation& location, std::span<const std::uint8_t> bytes, bool recorded,
+                       bool now) const {
     if (bytes.empty() || !location.valid) return false;
+    // What was gathered before goes in first, so the game sees the writes in the order they were made.
+    if (now) flushPending();
     ++writeCounts_.asked;
     GameAddress car = 0;
     const auto place = resolveChain(location, &car);
-    if (place) {
-        if (auto refusal = refusalOf(location, car, *place, bytes.size())) {
+    if (!place) {
+        ++writeCounts_.failed;
+        return false;
+    }
+    if (auto refusal = refusalOf(location, car, *place, bytes.size())) {
+        ++writeCounts_.failed;
+        ++writeCounts_.refused;
+        lastRefusal_ = std::move(*refusal);
+        return false;
+    }
+    // The bytes the game holds: within an operation from its snapshot, which a write it sent makes read
+    // the game again, so the bytes replaced are never older than the operation's last write.
+    const Scratch scratch(bytes.size());
+    const std::span<std::uint8_t> held = scratch.bytes();
+    const bool known = std::uint64_t{*place} + bytes.size() <= (std::uint64_t{1} << 32) && read(*place, held);
+    recorded = recorded && recorder_ != nullptr && recorder_->recording();
+    const bool differs = !known || !std::equal(held.begin(), held.end(), bytes.begin(), bytes.end());
+    if (!differs) {
+        ++writeCounts_.unchanged;
+        return true;
+    }
+    // A write that changes the game goes in only once the journal can keep it.
+    if (recorded) {
+        if (auto refusal = recorder_->admit()) {
             ++writeCounts_.failed;
             ++writeCounts_.refused;
             lastRefusal_ = std::move(*refusal);
             return false;
         }
     }
-    // The replaced bytes come from the game itself, never from a snapshot taken earlier.
+    const std::uint64_t serial = ++writeSerial_;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (known && held[i] == bytes[i]) continue;
+        const GameAddress address = *place + static_cast<GameAddress>(i);
+        const auto [at, fresh] = pending_.try_emplace(address, PendingByte{held[i], bytes[i], known, recorded, serial});
+        if (!fresh) {
+            at->second.after = bytes[i];
+            at->second.recorded = at->second.recorded || recorded;
+            at->second.write = serial;
+        }
+    }
+    if (now || batchDepth_ == 0) return flushPending(serial);
+    return true;
+}
+
+bool GameMemory::flushPending(std::uint64_t write) const {
+    if (pending_.empty()) return true;
+    const std::map<GameAddress, PendingByte> pending = std::move(pending_);
+    pending_.clear();
+    std::set<std::uint64_t> failed;
+    bool sent = false;
     std::vector<std::uint8_t> before;
-    if (place && recorded && recorder_ != nullptr && recorder_->recording()) {
-        before.resize(bytes.size());
-        if (!memory_->read(*place, before)) before.clear();
-        // A write that changes nothing needs no journal; any other goes in only once it can be kept.
-        if (!std::equal(before.begin(), before.end(), bytes.begin(), bytes.end())) {
-            if (auto refusal = recorder_->admit()) {
-                ++writeCounts_.failed;
-                ++writeCounts_.refused;
-                lastRefusal_ = std::move(*refusal);
-                return false;
+    std::vector<std::uint8_t> after;
+    for (auto it = pending.begin(); it != pending.end();) {
+        // A byte written back to what the game held is no change any more.
+        if (it->second.beforeKnown && it->second.before == it->second.after) {
+            ++it;
+            continue;
+        }
+        const GameAddress start = it->first;
+        const bool recorded = it->second.recorded;
+        bool complete = true;
+        before.clear();
+        after.clear();
+        auto end = it;
+        for (GameAddress next = start; end != pending.end() && end->first == next && end->second.recorded == recorded &&
+                                       !(end->second.beforeKnown && end->second.before == end->second.after);
+             ++end, ++next) {
+            before.push_back(end->second.before);
+            after.push_back(end->second.after);
+            complete = complete && end->second.beforeKnown;
+            if (next == 0xFFFFFFFFU) {
+                ++end;
+                break;
             }
         }
-    } else {
-        recorded = false;
+        sent = true;
+        const bool written = memory_ != nullptr && memory_->write(start, after);
+        if (!written) {
+            for (auto byte = it; byte != end; ++byte) failed.insert(byte->second.write);
+        } else if (recorded && recorder_ != nullptr) {
+            if (!complete) before.clear();
+            recorder_->recordWrite(start, before, after);
+        }
+        it = end;
     }
-    const bool written = place && memory_->write(*place, bytes);
-    if (snapshot_ != nullptr) snapshot_->forget();
-    if (!written) ++writeCounts_.failed;
-    if (written && recorded) recorder_->recordWrite(*place, before, bytes);
-    return written;
+    if (sent && snapshot_ != nullptr) snapshot_->forget();
+    writeCounts_.failed += failed.size();
+    return failed.count(write) == 0;
 }
 
 bool GameMemory::writeCodePatch(std::span<const CodeSiteBytes> sites) const {
-    // The places touched so far and the bytes each held before.
-    std::vector<GameAddress> places;
-    std::vector<std::vector<std::uint8_t>> olds;
+    flushPending();
+    // The spans written so far, with the bytes each held before and holds now.
+    struct Written {
+        GameAddress place;
+        std::vector<std::uint8_t> old;
+        std::span<const std::uint8_t> bytes;
+    };
+    std::vector<Written> written;
     const auto defined = static_cast<std::uint64_t>(std::count_if(
         sites.begin(), sites.end(), [](const CodeSiteBytes& site) { return site.site.valid && !site.bytes.empty(); }));
     if (defined > 0 && memory_ != nullptr && recorder_ != nullptr && recorder_->recording()) {
@@ -134,6 +239,7 @@ bool GameMemory::writeCodePatch(std::span<const CodeSiteBytes> sites) const {
             return false;
         }
     }
+    std::uint64_t held = 0;
     bool whole = true;
     for (const CodeSiteBytes& site : sites) {
         if (!site.site.valid || site.bytes.empty()) continue;
@@ -148,30 +254,38 @@ bool GameMemory::writeCodePatch(std::span<const CodeSiteBytes> sites) const {
             whole = false;
             break;
         }
-        places.push_back(place);
-        olds.push_back(std::move(old));
-        std::vector<std::uint8_t> back(site.bytes.size());
-        if (!memory_->write(place, site.bytes) || !memory_->read(place, back) ||
-            !std::equal(back.begin(), back.end(), site.bytes.begin(), site.bytes.end())) {
+        const auto first = std::mismatch(old.begin(), old.end(), site.bytes.begin()).first;
+        if (first == old.end()) {
+            ++held;
+            continue;
+        }
+        // One call for the site, so the game never runs an instruction half of which is new.
+        const auto from = static_cast<std::size_t>(first - old.begin());
+        std::size_t to = old.size();
+        while (old[to - 1] == site.bytes[to - 1]) --to;
+        const GameAddress at = place + static_cast<GameAddress>(from);
+        const std::span<const std::uint8_t> bytes = site.bytes.subspan(from, to - from);
+        written.push_back({at, std::vector<std::uint8_t>(old.begin() + static_cast<std::ptrdiff_t>(from),
+                                                         old.begin() + static_cast<std::ptrdiff_t>(to)),
+                           bytes});
+        std::vector<std::uint8_t> back(bytes.size());
+        if (!memory_->write(at, bytes) || !memory_->read(at, back) ||
+            !std::equal(back.begin(), back.end(), bytes.begin(), bytes.end())) {
             whole = false;
             break;
         }
     }
     if (!whole) {
         // The failing site too: a write that stopped part-way may have changed some of its bytes.
-        for (std::size_t i = places.size(); i-- > 0;) memory_->write(places[i], olds[i]);
+        for (std::size_t i = written.size(); i-- > 0;) memory_->write(written[i].place, written[i].old);
     }
-    if (snapshot_ != nullptr && !places.empty()) snapshot_->forget();
+    if (snapshot_ != nullptr && !written.empty()) snapshot_->forget();
     writeCounts_.asked += defined;
     if (!whole) writeCounts_.failed += defined;
+    else writeCounts_.unchanged += held;
     // A patch that went in whole is part of the user's action, so undo can take it out again.
     if (whole && recorder_ != nullptr && recorder_->recording()) {
-        std::size_t i = 0;
-        for (const CodeSiteBytes& site : sites) {
-            if (!site.site.valid || site.bytes.empty()) continue;
-            recorder_->recordWrite(places[i], olds[i], site.bytes);
-            ++i;
-        }
+        for (const Written& span : written) recorder_->recordWrite(span.place, span.old, span.bytes);
     }
     return whole;
 }
@@ -188,13 +302,15 @@ void GameMemory::writeBytes(const GameLocation& location, std::span<const std::u
 }
 
 RecordedAction::RecordedAction(const GameMemory& memory, std::string_view label, Entry entry)
-    : recorder_(memory.recorder()) {
+    : memory_(memory), recorder_(memory.recorder()) {
     if (recorder_ == nullptr) return;
     recorder_->beginAction(label);
     if (entry == Entry::OnlyIfChanged) recorder_->onlyIfChanged();
 }
 
 RecordedAction::~RecordedAction() {
+    // The action's entry holds its writes, also those a batch still gathers.
+    memory_.flushWrites();
     if (recorder_ != nullptr) recorder_->endAction();
 }
 

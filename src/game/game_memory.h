@@ -1,6 +1,11 @@
 // Typed access to the game's memory through pointer chains. Reads give 0, 0.0, zero bytes or empty text
 // when anything on the way cannot be read; writes that cannot happen are silent. Nothing is cached
-// except while an operation holds a SnapshotScope (game/block_snapshot.h).
+// except while an operation holds a SnapshotScope or a WriteBatch (game/block_snapshot.h).
+//
+// A write looks first: only the bytes the game does not hold already are sent, each contiguous run of
+// them in one call. Every write of the game takes the game's own memory lock while it races, and under
+// Wine each call is a round trip through the wine server, so a tick that finds everything as it should
+// be costs reads only.
 #pragma once
 
 #include "game/ansi_text.h"
@@ -11,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,9 +35,11 @@ struct AccessCounts {
     // Of the failed writes, those the program refused itself: the object the game's pointers led to was
     // no car (GameMemory::lastRefusal tells why).
     std::uint64_t refused = 0;
+    // Writes only: the writes that found the game holding their bytes already, so sent nothing.
+    std::uint64_t unchanged = 0;
 
     friend AccessCounts operator-(AccessCounts a, AccessCounts b) {
-        return {a.asked - b.asked, a.failed - b.failed, a.refused - b.refused};
+        return {a.asked - b.asked, a.failed - b.failed, a.refused - b.refused, a.unchanged - b.unchanged};
     }
     friend bool operator==(AccessCounts, AccessCounts) = default;
 };
@@ -65,7 +73,8 @@ public:
     void writeBytes(const GameLocation& location, std::span<const std::uint8_t> bytes) const;
     // Fills `out` and reports success; `out` is left untouched when the chain or the read fails.
     bool readInto(const GameLocation& location, std::span<std::uint8_t> out) const;
-    // True when the whole write happened.
+    // True when the whole write happened (or the game held the bytes already). Inside a WriteBatch the
+    // bytes are sent when the batch ends: true then says only that the place could be found.
     bool tryWrite(const GameLocation& location, std::span<const std::uint8_t> bytes) const;
     // Every write through a valid location counts, also one that finds no game attached; a location the
     // running release does not define is no write at all. Code that wraps an operation it does not own
@@ -74,8 +83,14 @@ public:
     // Every value read through a valid location (readInto and the typed reads), counted like the writes:
     // a read that gave the failure value counts as failed.
     ReadCounts readCounts() const { return readCounts_; }
-    // Puts a patch into the game's code whole or not at all. Each site's old bytes are read first, the
-    // new ones go in with one write call and are read back. When a site cannot be read or written, or
+    // True when the game holds `bytes` at the location (a pending write of a batch included).
+    bool holds(const GameLocation& location, std::span<const std::uint8_t> bytes) const;
+    // Sends the writes a WriteBatch has gathered so far, for a caller that needs them in the game now
+    // (before a page protection goes back, say). Nothing outside a batch.
+    void flushWrites() const;
+    // Puts a patch into the game's code whole or not at all. Each site's old bytes are read first; a
+    // site that holds its new bytes already is left alone, the others get the span from their first to
+    // their last differing byte in one write call, read back. When a site cannot be read or written, or
     // reads back anything but the new bytes, every site touched so far gets its old bytes back and the
     // result is false: a game half patched can crash mid-race. Sites the release does not define are
     // skipped. A failed patch counts each of its sites as a failed write.
@@ -114,8 +129,22 @@ public:
 
 private:
     friend class SnapshotScope;
+    friend class WriteBatch;
+    // A byte a batch is to send: what the game held before the batch's first write to it, and what it is
+    // to hold. `write` numbers the write that set it last, so a failed call fails the writes behind it.
+    struct PendingByte {
+        std::uint8_t before = 0;
+        std::uint8_t after = 0;
+        bool beforeKnown = false;
+        bool recorded = false;
+        std::uint64_t write = 0;
+    };
+
+    // Reads from the snapshot or the game, with the bytes a batch has not sent yet laid over them.
     bool read(GameAddress address, std::span<std::uint8_t> out) const;
-    bool write(const GameLocation& location, std::span<const std::uint8_t> bytes, bool recorded) const;
+    bool write(const GameLocation& location, std::span<const std::uint8_t> bytes, bool recorded, bool now) const;
+    // Sends the pending bytes, one call per run; false when the write numbered `write` failed.
+    bool flushPending(std::uint64_t write = 0) const;
     bool resolveInto(const GameLocation& location, GameAddress& place) const;
     // Follows the chain and keeps the pointer read at hop `location.carHop` in `car`.
     std::optional<GameAddress> resolveChain(const GameLocation& location, GameAddress* car) const;
@@ -132,6 +161,10 @@ private:
     mutable std::string lastRefusal_;
     // The snapshot of the operation under way, if any: reads go through it.
     mutable BlockSnapshot* snapshot_ = nullptr;
+    // Open WriteBatch scopes and the bytes they gathered, by address.
+    mutable int batchDepth_ = 0;
+    mutable std::map<GameAddress, PendingByte> pending_;
+    mutable std::uint64_t writeSerial_ = 0;
 };
 
 // Little-endian helpers for byte sequences built or parsed by the program.

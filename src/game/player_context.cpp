@@ -45,7 +45,9 @@ bool isInGarage(const GameMemory& memory, const MemoryMap& map) { return flagIsS
 
 bool isOnTrack(GameLink& link, const MemoryMap& map) {
     if (!link.discover()) return false;
-    return flagIsSet(link.memory(), map.OnTrackFlagAddress);
+    return onTrackFlag(link.memory(), map);
 }
+
+bool onTrackFlag(const GameMemory& memory, const MemoryMap& map) { return flagIsSet(memory, map.OnTrackFlagAddress); }
 
 }  // namespace gw

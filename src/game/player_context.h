@@ -37,5 +37,7 @@ bool isInGarage(const GameMemory& memory, const MemoryMap& map);
 // Runs discovery first, so a game that quit a moment ago answers false at once; then the on-track byte is
 // exactly 1.
 bool isOnTrack(GameLink& link, const MemoryMap& map);
+// The on-track byte alone, for a caller that has just run discovery itself.
+bool onTrackFlag(const GameMemory& memory, const MemoryMap& map);
 
 }  // namespace gw

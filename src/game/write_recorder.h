@@ -48,6 +48,7 @@ public:
     RecordedAction& operator=(const RecordedAction&) = delete;
 
 private:
+    const GameMemory& memory_;
     WriteRecorder* recorder_;
 };
 

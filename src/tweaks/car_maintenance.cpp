@@ -82,6 +82,7 @@ void CarMaintenance::repairClutch() {
 }
 
 void CarMaintenance::repairStrutBars() {
+    const WriteBatch batch(session_.memory());
     for (int w = 1; w <= static_cast<int>(kWheelCount); ++w) {
         for (std::int32_t field : kStrutDamageFields) {
             session_.memory().writeFloat(wheelField(session_.map(), session_.place(), w, field), 0.0F);
@@ -90,12 +91,14 @@ void CarMaintenance::repairStrutBars() {
 }
 
 void CarMaintenance::repairDampers() {
+    const WriteBatch batch(session_.memory());
     for (int w = 1; w <= static_cast<int>(kWheelCount); ++w) {
         session_.memory().writeFloat(wheelField(session_.map(), session_.place(), w, wheel::DamperDamageOffset), 0.0F);
     }
 }
 
 void CarMaintenance::cleanTyres() {
+    const WriteBatch batch(session_.memory());
     for (int w = 1; w <= static_cast<int>(kWheelCount); ++w) {
         for (int node = 0; node < tyre_node::kNodeCount; ++node) {
             session_.memory().writeFloat(
@@ -134,6 +137,7 @@ void CarMaintenance::restoreTyres() {
         return;
     }
     const GameMemory& memory = session_.memory();
+    const WriteBatch batch(memory);
     for (std::size_t w = 0; w < kWheelCount; ++w) {
         const WheelTyres& tyres = snapshot_[w];
         const int wheel = static_cast<int>(w) + 1;

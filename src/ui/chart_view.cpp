@@ -1,6 +1,7 @@
 #include "ui/chart_view.h"
 
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -68,6 +69,7 @@ ChartView::ChartView(ChartModel& model, RunHistory& runs, GraphFields& fields, Q
     frameTimer_.setInterval(kFrameMilliseconds);
     connect(&frameTimer_, &QTimer::timeout, this, [this] { frame(); });
 
+    labelPace_ = new DisplayPace([this] { showPeakLabels(); }, this);
     maxTorque_ = new QLabel(this);
     maxTorque_->setObjectName(QStringLiteral("lMaxTq"));
     maxPower_ = new QLabel(this);
@@ -128,15 +130,26 @@ void ChartView::textChanged(ChartText which, const std::string& text) {
         // Both curves share the left axis; there is no right one to title.
         case ChartText::RightAxisTitle: return;
         case ChartText::MaxTorqueLabel:
-        case ChartText::MaxPowerLabel: {
-            QLabel* label = which == ChartText::MaxTorqueLabel ? maxTorque_ : maxPower_;
-            label->setText(shown);
-            label->adjustSize();
-            placeLabels();
+        case ChartText::MaxPowerLabel:
+            (which == ChartText::MaxTorqueLabel ? maxTorqueText_ : maxPowerText_) = shown;
+            // An emptied label (a reset) goes at once.
+            if (shown.isEmpty()) {
+                showPeakLabels();
+            } else {
+                labelPace_->request();
+            }
             return;
-        }
     }
     scheduleFrame(true);
+}
+
+void ChartView::showPeakLabels() {
+    for (const auto& [label, text] : {std::pair{maxTorque_, &maxTorqueText_}, std::pair{maxPower_, &maxPowerText_}}) {
+        if (label->text() == *text) continue;
+        label->setText(*text);
+        label->adjustSize();
+    }
+    placeLabels();
 }
 
 void ChartView::scheduleFrame(bool whole) {
@@ -145,6 +158,7 @@ void ChartView::scheduleFrame(bool whole) {
 }
 
 void ChartView::flush() {
+    labelPace_->flush();
     if (frameTimer_.isActive() || wholeDue_ || picture_.isNull()) frame();
 }
 
@@ -163,6 +177,7 @@ void ChartView::frame(bool repaint) {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels(qRound(width() * ratio), qRound(height() * ratio));
     if (picture_.size() != pixels || !(xScale_ == oldX) || !(yScale_ == oldY) || plot_ != oldPlot) wholeDue_ = true;
+    const bool wholeFrame = wholeDue_;
     if (wholeDue_) {
         if (picture_.size() != pixels) {
             picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -174,7 +189,15 @@ void ChartView::frame(bool repaint) {
     }
     ++frames_;
     placeLabels();
-    if (repaint) update();
+    if (!repaint) return;
+    if (wholeFrame) {
+        dirty_ = QRectF();
+        update();
+    } else if (!dirty_.isEmpty()) {
+        // Only the new segments, with room for the pen's width and its round ends.
+        update(dirty_.toAlignedRect().adjusted(-3, -3, 3, 3));
+        dirty_ = QRectF();
+    }
 }
 
 void ChartView::updateBehind() {
@@ -315,6 +338,7 @@ void ChartView::drawCurrent(QPainter& painter, ChartSeriesId id, std::size_t fro
         painter.setPen(Qt::NoPen);
         painter.setBrush(toQColor(points.front().colour));
         painter.drawEllipse(toPixel(points.front().x, points.front().y), kCurrentPen, kCurrentPen);
+        dirty_ |= QRectF(toPixel(points.front().x, points.front().y), QSizeF(0, 0));
         painter.setBrush(Qt::NoBrush);
         return;
     }
@@ -329,6 +353,7 @@ void ChartView::drawCurrent(QPainter& painter, ChartSeriesId id, std::size_t fro
         for (; i < points.size() && points[i].colour == colour; ++i) line << toPixel(points[i].x, points[i].y);
         painter.setPen(QPen(toQColor(colour), kCurrentPen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPolyline(line);
+        dirty_ |= line.boundingRect();
         start = i - 1;
     }
 }
@@ -357,7 +382,7 @@ void ChartView::placeLabels() {
     maxPower_->setVisible(!maxPower_->text().isEmpty());
 }
 
-void ChartView::paintEvent(QPaintEvent*) {
+void ChartView::paintEvent(QPaintEvent* event) {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels(qRound(width() * ratio), qRound(height() * ratio));
     if (frameTimer_.isActive() || wholeDue_ || picture_.size() != pixels) {
@@ -365,7 +390,9 @@ void ChartView::paintEvent(QPaintEvent*) {
         frame(false);
     }
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), picture_);
+    const QRectF area = event->rect();
+    painter.drawImage(area, picture_,
+                      QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
 }
 
 void ChartView::resizeEvent(QResizeEvent* event) {

@@ -20,6 +20,7 @@
 #include "graph/chart_model.h"
 #include "app/window_model.h"
 #include "graph/run_history.h"
+#include "ui/display_pace.h"
 
 class QLabel;
 
@@ -74,6 +75,7 @@ private:
     void drawBehind(QPainter& painter);
     QPointF toPixel(double x, double y) const;
     void placeLabels();
+    void showPeakLabels();
 
     ChartModel& model_;
     RunHistory& runs_;
@@ -103,6 +105,13 @@ private:
     QString bottomAxisTitle_;
     QLabel* maxTorque_ = nullptr;
     QLabel* maxPower_ = nullptr;
+    // The peaks rise at nearly every sample of a pull; their labels follow at a readable pace.
+    QString maxTorqueText_;
+    QString maxPowerText_;
+    DisplayPace* labelPace_ = nullptr;
+    // What the frames since the last paint drew, in widget coordinates; a paint puts only that on
+    // screen unless the whole picture changed.
+    QRectF dirty_;
 };
 
 }  // namespace gw

@@ -177,6 +177,9 @@ QWidget* EnginePage::createLiveDataGroup(QWidget* parent) {
     gear->addWidget(compactFieldWidget(graph.veGraphGearRatio, box, 50));
     grid->addLayout(gear, 2, 1, 1, 2);
     addRow(grid, 3, graph.veTorque, box, 64);
+    // Set at every sample, up to a hundred times a second: shown at a pace a person can read.
+    for (FloatEdit* live : box->findChildren<FloatEdit*>()) live->paceDisplay();
+    for (IntSpin* live : box->findChildren<IntSpin*>()) live->paceDisplay();
     // The peaks are kept for the chart's labels only.
     for (FloatField* hidden : {&graph.veMaxTq, &graph.veMaxHP}) {
         QWidget* widget = makeFieldWidget(*hidden, box);

@@ -121,6 +121,16 @@ void FloatEdit::showFieldText() {
     updateToolTip();
 }
 
+void FloatEdit::paceDisplay() {
+    if (pace_ != nullptr) return;
+    pace_ = new DisplayPace(
+        [this] {
+            const QSignalBlocker block(this);
+            if (!keepTyping_) showFieldText();
+        },
+        this);
+}
+
 bool FloatEdit::textFits() const {
     QStyleOptionFrame option;
     initStyleOption(&option);
@@ -170,6 +180,12 @@ void FloatEdit::onFieldChange(FieldChange change) {
     const QSignalBlocker block(this);
     switch (change) {
         case FieldChange::Value:
+            if (pace_ != nullptr) {
+                pace_->request();
+            } else if (!keepTyping_) {
+                showFieldText();
+            }
+            break;
         case FieldChange::Range:
             if (!keepTyping_) showFieldText();
             break;
@@ -238,7 +254,21 @@ void IntSpin::onFieldChange(FieldChange change) {
         applyRange();
         return;
     }
+    if (change == FieldChange::Value && pace_ != nullptr) {
+        pace_->request();
+        return;
+    }
     followField(*this, field_, change, [this] { setValue(field_.value()); }, [this] { setReadOnly(field_.readOnly()); });
+}
+
+void IntSpin::paceDisplay() {
+    if (pace_ != nullptr) return;
+    pace_ = new DisplayPace(
+        [this] {
+            const QSignalBlocker block(this);
+            setValue(field_.value());
+        },
+        this);
 }
 
 // ---------------------------------------------------------------------------------------------

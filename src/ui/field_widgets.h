@@ -18,6 +18,7 @@
 #include "fields/float_field.h"
 #include "fields/int_field.h"
 #include "fields/lamp_field.h"
+#include "ui/display_pace.h"
 
 class QButtonGroup;
 
@@ -40,6 +41,9 @@ public:
 
     // Whether the whole text fits in the field as it is now.
     bool textFits() const;
+    // For a field the program sets far more often than anyone reads it (live data): its value shows at
+    // a readable pace instead of at every change.
+    void paceDisplay();
 
 protected:
     // The field's character limit holds for typing only.
@@ -57,6 +61,7 @@ private:
     FloatField& field_;
     ScopedObserver observer_;
     bool keepTyping_ = false;
+    DisplayPace* pace_ = nullptr;
 };
 
 // Integer spin field. The arrows stop at the shown lower bound even where the field itself lets
@@ -68,6 +73,8 @@ public:
     IntSpin(IntField& field, QWidget* parent);
     IntField& field() const { return field_; }
     void stepBy(int steps) override;
+    // As FloatEdit::paceDisplay.
+    void paceDisplay();
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -78,6 +85,7 @@ private:
 
     IntField& field_;
     ScopedObserver observer_;
+    DisplayPace* pace_ = nullptr;
 };
 
 // A pick-only list; like the spin field it takes the mouse wheel only while it has the focus.

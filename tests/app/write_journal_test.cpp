@@ -12,6 +12,7 @@
 
 #include "app/write_journal.h"
 #include "files/file_lock.h"
+#include "game/block_snapshot.h"
 #include "files/temp_folder.h"
 #include "support/programs_at_once.h"
 #include "game/game_memory.h"
@@ -117,6 +118,38 @@ TEST_F(WriteJournalTest, AByteWrittenWithTheValueItHadNeitherBlocksUndoNorIsPutB
     const UndoResult result = undo();
     EXPECT_EQ(result.text, "Undone: On-track values written (1 byte put back).");
     EXPECT_EQ(image.peek(kTable, 3), (Bytes{1, 0x77, 3}));
+}
+
+// A write sends and journals only the bytes the game does not hold: an action of values the game holds
+// leaves no entry, and an entry holds exactly the bytes changed, inside a batch as much as outside.
+TEST_F(WriteJournalTest, OnlyTheBytesAnActionChangedAreJournalledAndNoChangeIsNoEntry) {
+    {
+        const RecordedAction action(memory, "Car types written");
+        write(kTable, {1, 2, 3, 4});
+        const WriteBatch batch(memory);
+        write(kTable + 4, {5, 6, 7, 8});
+    }
+    EXPECT_TRUE(journal.entries().empty());
+    EXPECT_TRUE(image.writes().empty());
+
+    {
+        const RecordedAction action(memory, "On-track values written");
+        const WriteBatch batch(memory);
+        write(kTable, {1, 0xAA, 0xBB, 4});
+        write(kTable + 4, {0xCC, 6, 7, 0xDD});
+        write(kTable + 7, {8});  // back to what the game holds: no change after all
+    }
+    ASSERT_EQ(journal.entries().size(), 1u);
+    const std::vector<JournalWrite>& writes = journal.entries().back().writes;
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].address, kTable + 1);
+    EXPECT_EQ(writes[0].before, (Bytes{2, 3}));
+    EXPECT_EQ(writes[0].after, (Bytes{0xAA, 0xBB}));
+    EXPECT_EQ(writes[1].address, kTable + 4);
+    EXPECT_EQ(writes[1].before, (Bytes{5}));
+    EXPECT_EQ(writes[1].after, (Bytes{0xCC}));
+    EXPECT_EQ(journal.entries().back().bytesChanged(), 3u);
+    EXPECT_EQ(image.peek(kTable, 8), (Bytes{1, 0xAA, 0xBB, 4, 0xCC, 6, 7, 8}));
 }
 
 TEST_F(WriteJournalTest, UndoReachesAPageTheGameKeepsReadOnly) {

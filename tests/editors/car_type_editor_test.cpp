@@ -70,9 +70,6 @@ TEST_P(CarTypeEditorTest, ReadsAndWritesTheRecordOfTheRunningRelease) {
         EXPECT_DOUBLE_EQ(fields.veTurbo[4].value(), 0.0);
     }
 
-    session.image.clearWrites();
-    editor.writeCarTypes();
-
     std::vector<MapEntry> order;
     if (is06) {
         order = {map().CtDrivetrainOffset, map().CtWeightOffset,  map().CtGearsMinOffset, map().CtGearsMaxOffset,
@@ -87,7 +84,10 @@ TEST_P(CarTypeEditorTest, ReadsAndWritesTheRecordOfTheRunningRelease) {
     for (int type = 0; type < 12; ++type) {
         for (const MapEntry& field : order) expected.push_back(layout.carType(type, field));
     }
-    EXPECT_EQ(layout.writtenAddresses(), expected);
+    layout.moveAway(expected);
+    session.image.clearWrites();
+    editor.writeCarTypes();
+    EXPECT_EQ(layout.reached(expected), expected);
 
     // Shown rounded (1000 cc, 2000 rpm), written back as the game held them.
     EXPECT_EQ(image.peekFloat(layout.carType(4, map().CtCCMinOffset)), 999.6F);
@@ -135,7 +135,9 @@ TEST(CarTypeEditor, A07WriteLeavesEveryOtherByteOfTheTableAlone) {
             EXPECT_EQ(table[at], 0xAB) << "byte " << at;
         }
     }
-    EXPECT_EQ(session.image.writes().size(), 12U * 8U);
+    for (std::size_t at = 0; at < size; ++at) {
+        EXPECT_EQ(layout.wrote(layout.carTypeTable + static_cast<GameAddress>(at)), ownedBy07[at]) << "byte " << at;
+    }
     EXPECT_FALSE(layout.wrote(layout.carTypeTable + 11 * 0x30 + 0x4));  // where 0.6 keeps the drivetrain
 }
 

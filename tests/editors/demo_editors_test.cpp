@@ -63,9 +63,6 @@ TEST_P(DemoReleases, EnginesAtTheReleaseAddresses) {
     EXPECT_DOUBLE_EQ(f.engineFields.car(2).veMassHeight->value(), 0.29);
 
     f.engine.loadDemoEngineDefaults();
-    image.clearWrites();
-    f.engine.sbDemoWriteClick();
-
     std::vector<GameAddress> expected;
     for (const DemoCar which : {DemoCar::XFG, DemoCar::XRG, DemoCar::FBM}) {
         const DemoCarEntries& e = f.demo(which);
@@ -77,7 +74,10 @@ TEST_P(DemoReleases, EnginesAtTheReleaseAddresses) {
             expected.push_back(**a);
         }
     }
-    EXPECT_EQ(f.layout.writtenAddresses(), expected);
+    f.layout.moveAway(expected);
+    image.clearWrites();
+    f.engine.sbDemoWriteClick();
+    EXPECT_EQ(f.layout.reached(expected), expected);
     // The default table reaches the game with the byte codes.
     const DemoCarEntries& fbm = f.demo(DemoCar::FBM);
     EXPECT_EQ(image.peekByte(*fbm.CarTypeAddress), 4);
@@ -110,9 +110,6 @@ TEST_P(DemoReleases, WheelsAtTheReleaseAddresses) {
     EXPECT_DOUBLE_EQ(f.wheelFields.car(2).veRearCamber->value(), 0.262);
 
     xfgFields.veRearTyresWidth->setValue(0.5);  // disabled on the page; a value file may still fill it
-    image.clearWrites();
-    f.wheels.sbDemoWheelsWriteClick();
-
     std::vector<GameAddress> expected;
     for (const MapEntry* a : {&xfg.FrontTyresWidthAddress, &xfg.FrontTyresHeightAddress, &xfg.FrontRimsWidthAddress,
                               &xfg.FrontRimsHeightAddress, &xfg.FrontLeftWPosAddress, &xfg.FrontRightWPosAddress,
@@ -130,7 +127,10 @@ TEST_P(DemoReleases, WheelsAtTheReleaseAddresses) {
             expected.push_back(**a);
         }
     }
-    EXPECT_EQ(f.layout.writtenAddresses(), expected);
+    f.layout.moveAway(expected);
+    image.clearWrites();
+    f.wheels.sbDemoWheelsWriteClick();
+    EXPECT_EQ(f.layout.reached(expected), expected);
     EXPECT_EQ(image.peekFloat(*xfg.FrontTyresWidthAddress), 0.185F);
 
     // Editing the front size shows in the rear after the next read.

@@ -85,14 +85,14 @@ TEST_P(EngineEditorReleases, ReadsAndWritesTheCarOnTrackOrInTheGarage) {
 
     f.fields.seEngineHealth.setValue(150);
     f.fields.cTurbo.setChecked(false);
-    f.editor.sbWriteEngineClick();
-
     std::vector<GameAddress> expected = {f.layout.playerField(f.map().Power1Offset),
                                          f.layout.playerField(f.map().Power2Offset),
                                          f.layout.playerField(f.map().Power3Offset)};
     const auto engine = f.engineAddresses(GameLayout::kPlayerCar, true);
     expected.insert(expected.end(), engine.begin(), engine.end());
-    EXPECT_EQ(f.layout.writtenAddresses(), expected);
+    f.layout.moveAway(expected);
+    f.editor.sbWriteEngineClick();
+    EXPECT_EQ(f.layout.reached(expected), expected);
     MemoryImage& image = f.session.image;
     EXPECT_EQ(image.peekFloat(f.layout.playerField(f.map().EngineHealthOffset)), 1.5F);
     EXPECT_EQ(image.peekFloat(f.layout.playerField(f.map().ResistanceOffset)), static_cast<float>(0.25 / 1e6));
@@ -110,13 +110,14 @@ TEST_P(EngineEditorReleases, ReadsAndWritesTheCarOnTrackOrInTheGarage) {
     f.editor.sbReadEngineClick();
     EXPECT_EQ(f.fields.seEngineHealth.value(), 150);  // untouched by a garage read
     EXPECT_TRUE(f.fields.cTurbo.checked());
-    f.editor.sbWriteEngineClick();
-
     expected = {f.layout.garageField(f.map().Power1Offset), f.layout.garageField(f.map().Power2Offset),
                 f.layout.garageField(f.map().Power3Offset)};
     const auto garage = f.engineAddresses(GameLayout::kGarageCar, false);
     expected.insert(expected.end(), garage.begin(), garage.end());
-    EXPECT_EQ(f.layout.writtenAddresses(), expected);
+    f.layout.moveAway(expected);
+    f.editor.sbWriteEngineClick();
+    EXPECT_EQ(f.layout.reached(expected), expected);
+    EXPECT_FALSE(f.layout.wrote(f.layout.garageField(f.map().EngineHealthOffset)));
     EXPECT_EQ(image.peekFloat(f.layout.garageField(f.map().EngineHealthOffset)), 0.25F);
 }
 
@@ -198,7 +199,10 @@ TEST(EngineEditor, PowerOverwriteAwayFromTheCar) {
     f.session.setInGarage(false);
     f.session.image.clearWrites();
     f.fields.cOverwritePower.toggle();
-    EXPECT_EQ(f.layout.writtenAddresses(), (std::vector<GameAddress>{*f.map().PowerPatchSite}));
+    ASSERT_EQ(f.session.image.writes().size(), 1U);
+    EXPECT_TRUE(f.layout.wrote(f.session.image.writes()[0].address));
+    EXPECT_EQ(f.session.image.peek(*f.map().PowerPatchSite, f.map().PowerPatchOffBytes.size()),
+              f.map().PowerPatchOffBytes);
     EXPECT_FALSE(f.fields.cOverwritePower.checked());
 }
 
@@ -270,8 +274,13 @@ TEST(EngineEditor, FreezeAndPowerTicks) {
     f.editor.freezeTick();
     EXPECT_TRUE(f.session.image.writes().empty());
     f.fields.cEngineFreeze.setChecked(true);
+    f.fields.veTurboLag.setValue(0.4);
     f.editor.freezeTick();
     EXPECT_TRUE(f.layout.wrote(f.layout.playerField(f.map().TurboLagOffset)));
+    // The game holds the engine now: a frozen engine costs no write until the game changes it.
+    f.session.image.clearWrites();
+    f.editor.freezeTick();
+    EXPECT_TRUE(f.session.image.writes().empty());
 
     f.session.image.clearWrites();
     f.editor.powerTick();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/game_image.h"
 #include "platform/fake/recording_prompter.h"
 
@@ -34,8 +36,8 @@ class OnTrackReleases : public ::testing::TestWithParam<Release> {};
 
 // Every value of the page comes from, and goes back to, the running release's place: car fields of the
 // player's car, gravity, wheels through the wheel chain (0.6U has its own), tyre colour slots and the
-// skid-mark site. Writes happen in the page's fixed order.
-TEST_P(OnTrackReleases, ReadsAndWritesAtTheReleaseAddressesInOrder) {
+// skid-mark site. A Write sends only what the game does not hold: nothing when it holds the page.
+TEST_P(OnTrackReleases, ReadsAndWritesAtTheReleaseAddresses) {
     OnTrackFixture f(GetParam());
     const MemoryMap& map = f.map();
     MemoryImage& image = f.session.image;
@@ -71,9 +73,6 @@ TEST_P(OnTrackReleases, ReadsAndWritesAtTheReleaseAddressesInOrder) {
     EXPECT_EQ(f.fields.findAs<ColourField>("pcRearMiddle2")->colour(), 0x302010U);
     EXPECT_EQ(f.fields.rgSkidmarks.index(), 1);
 
-    image.clearWrites();
-    f.editor.sbWriteOTClick();
-
     std::vector<GameAddress> expected;
     for (const MapEntry* e :
          {&map.TurboSpeedOffset, &map.TurboTimeOffset, &map.ClutchWearOffset, &map.ClutchPressureOffset,
@@ -95,7 +94,15 @@ TEST_P(OnTrackReleases, ReadsAndWritesAtTheReleaseAddressesInOrder) {
     }
     for (const TyreColourSlot& slot : kTyreColourSlots) expected.push_back(f.colourSlot(slot.panel));
     expected.push_back(*map.SkidmarkFactorSite);
-    EXPECT_EQ(f.layout.writtenAddresses(), expected);
+
+    // What was read goes back as the game holds it: nothing to send.
+    f.editor.sbWriteOTClick();
+    EXPECT_TRUE(image.writes().empty());
+
+    f.layout.moveAway(expected);
+    image.clearWrites();
+    f.editor.sbWriteOTClick();
+    EXPECT_EQ(f.layout.reached(expected), expected);
 
     EXPECT_EQ(image.peekFloat(f.layout.gravity()), -9.81F);
     EXPECT_EQ(image.peekByte(f.layout.playerField(map.MuteEngineOffset)), 0);
@@ -246,11 +253,17 @@ TEST(OnTrackEditor, ABrokenChainReadsFailureValues) {
     EXPECT_TRUE(f.fields.cMuteEngine.checked());  // a failed read gives 0, the "muted" byte
     EXPECT_DOUBLE_EQ(f.fields.veTurboSpeed.value(), 0.01);
 
+    const std::vector<GameAddress> outside = {f.layout.gravity(), *f.map().SkidmarkFactorSite};
+    f.layout.moveAway(outside);
     f.session.image.clearWrites();
     f.editor.writeOnTrackValues();
     // Only the places outside the broken chain are written: gravity and the skid marks.
-    EXPECT_EQ(f.layout.writtenAddresses(),
-              (std::vector<GameAddress>{f.layout.gravity(), *f.map().SkidmarkFactorSite}));
+    EXPECT_EQ(f.layout.reached(outside), outside);
+    for (const auto& write : f.session.image.writes()) {
+        EXPECT_TRUE(std::any_of(outside.begin(), outside.end(),
+                                [&](GameAddress place) { return write.address - place < 4; }))
+            << std::hex << write.address;
+    }
 }
 
 }  // namespace

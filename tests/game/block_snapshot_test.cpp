@@ -153,5 +153,42 @@ TEST_F(BlockSnapshotTest, AnInnerScopeUsesTheOuterSnapshotAndAnotherGameIsReadAf
     EXPECT_EQ(memory.readFloat(carField(0)), 0.5F);
 }
 
+// An operation's writes go to the game at its end, one call for each run of bytes that differ from
+// what the game holds; until then its reads see them, pointers included.
+TEST_F(BlockSnapshotTest, ABatchSendsOnlyTheRunsThatDifferAndItsReadsSeeThemFirst) {
+    image.pokeFloat(kCar + 0x104, 2.0F);
+    image.clearWrites();
+    {
+        const WriteBatch batch(memory);
+        memory.writeFloat(carField(0x100), 1.0F);  // the game holds 0.0: all but the low bytes differ
+        memory.writeFloat(carField(0x104), 2.0F);  // held already
+        memory.writeFloat(carField(0x108), 3.0F);
+        memory.writeFloat(carField(0x1F0), 1.5F);  // held already
+        memory.writeU32(GameLocation::absolute(kList + kSlot), kCar + 0x10);  // the car moves on
+        EXPECT_EQ(memory.readFloat(carField(0x100 - 0x10)), 1.0F) << "the chain runs through the new pointer";
+        EXPECT_TRUE(image.writes().empty()) << "nothing reaches the game before the batch ends";
+        memory.writeU32(GameLocation::absolute(kList + kSlot), kCar);  // and back: no change after all
+    }
+    const auto& writes = image.writes();
+    ASSERT_EQ(writes.size(), 2U);
+    EXPECT_EQ(writes[0].address, kCar + 0x102);
+    EXPECT_EQ(writes[0].bytes, (std::vector<std::uint8_t>{0x80, 0x3F}));
+    EXPECT_EQ(writes[1].address, kCar + 0x10A);
+    EXPECT_EQ(writes[1].bytes, (std::vector<std::uint8_t>{0x40, 0x40}));
+    EXPECT_EQ(memory.writeCounts(), (WriteCounts{6, 0, 2}));
+
+    // A run that cannot be written fails the write behind it; the others still go in.
+    image.clearWrites();
+    {
+        const WriteBatch batch(memory);
+        memory.writeFloat(GameLocation::absolute(kWheel + 0xFF8), 5.0F);
+        memory.writeU32(GameLocation::absolute(kWheel + 0xFFE), 0xFFFFFFFF);  // runs off the mapped page
+        memory.writeFloat(carField(0x200), 6.0F);
+    }
+    EXPECT_EQ(memory.writeCounts() - (WriteCounts{6, 0, 2}), (WriteCounts{3, 1, 0}));
+    EXPECT_EQ(memory.readFloat(carField(0x200)), 6.0F);
+    EXPECT_EQ(image.writes().size(), 2U);
+}
+
 }  // namespace
 }  // namespace gw

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "game/image_fingerprint.h"
@@ -184,9 +185,27 @@ struct GameLayout {
         for (const auto& write : session_.image.writes()) out.push_back(write.address);
         return out;
     }
+    // Whether a logged write reached the byte at `address`.
     bool wrote(GameAddress address) const {
-        const auto all = writtenAddresses();
-        return std::find(all.begin(), all.end(), address) != all.end();
+        return std::any_of(session_.image.writes().begin(), session_.image.writes().end(), [&](const auto& write) {
+            return address - write.address < write.bytes.size();
+        });
+    }
+    // A write sends only the bytes the game does not hold: flipping the first byte at each address (not
+    // logged) gives a write of what was read there something to put back.
+    void moveAway(const std::vector<GameAddress>& addresses) {
+        const std::set<GameAddress> once(addresses.begin(), addresses.end());
+        for (const GameAddress address : once) {
+            session_.image.pokeByte(address, static_cast<std::uint8_t>(~session_.image.peekByte(address)));
+        }
+    }
+    // The addresses a logged write reached, in the order given.
+    std::vector<GameAddress> reached(const std::vector<GameAddress>& addresses) const {
+        std::vector<GameAddress> out;
+        for (const GameAddress address : addresses) {
+            if (wrote(address)) out.push_back(address);
+        }
+        return out;
     }
 
     GameAddress carTypeTable = 0;

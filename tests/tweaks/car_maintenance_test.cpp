@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -86,13 +88,27 @@ TEST_F(Maintenance, FreezingTyresRestoresEachWheelFromItsOwnSnapshot) {
             }
         }
     }
-    // Within a node: the five temperatures, then the three wear values.
-    const auto& writes = session.image.writes();
-    ASSERT_EQ(writes.size(), 4U * 16U * 8U);
-    const std::vector<std::int32_t> order = {0x48, 0x54, 0x60, 0x68, 0x6C, 0x44, 0x50, 0x5C};
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        EXPECT_EQ(writes[i].address, nodeAddress(session, 1, 0, order[i]));
+    // Only the temperatures and wear values go back, a run of neighbouring ones in one call; the other
+    // values of a node are the game's.
+    std::set<GameAddress> frozen;
+    for (int w = 1; w <= 4; ++w) {
+        for (int n = 0; n < 16; ++n) {
+            for (const std::int32_t f : {0x48, 0x54, 0x60, 0x68, 0x6C, 0x44, 0x50, 0x5C}) {
+                for (GameAddress b = 0; b < 4; ++b) frozen.insert(nodeAddress(session, w, n, f) + b);
+            }
+        }
     }
+    const auto& writes = session.image.writes();
+    EXPECT_FALSE(writes.empty());
+    for (const auto& write : writes) {
+        for (std::size_t b = 0; b < write.bytes.size(); ++b) {
+            EXPECT_TRUE(frozen.count(write.address + static_cast<GameAddress>(b)) == 1) << std::hex << write.address;
+        }
+    }
+    // Tyres the game has not moved since cost no write.
+    session.image.clearWrites();
+    runOnTrackUpkeep(session, fields, toggles, maintenance);
+    EXPECT_TRUE(session.image.writes().empty());
 
     fields.cFreezeTyres.setChecked(false);
     EXPECT_EQ(messages.shown.back(), "Tyre temp normal.");

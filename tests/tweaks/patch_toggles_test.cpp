@@ -78,11 +78,15 @@ TEST_P(PatchTogglesPerRelease, CodeSitesGetTheirBytes) {
     EXPECT_EQ(writesAfter([&] { fields.cSlickmod.toggle(); }), (std::vector<Write>{{s.slickSite, s.slickOn}}));
     EXPECT_EQ(writesAfter([&] { fields.cSlickmod.toggle(); }), (std::vector<Write>{{s.slickSite, s.slickOff}}));
 
-    // Both layout sites are written, even where they are one address.
-    EXPECT_EQ(writesAfter([&] { fields.cLayoutEditorMaxObjects.toggle(); }),
-              (std::vector<Write>{{s.layout1, {0x4E, 0xC3}}, {s.layout2, {0x4E, 0xC3}}}));
-    EXPECT_EQ(writesAfter([&] { fields.cLayoutEditorMaxObjects.toggle(); }),
-              (std::vector<Write>{{s.layout1, {0x60, 0x09}}, {s.layout2, {0x60, 0x09}}}));
+    // Both layout sites are written; where they are one address, the second finds the bytes in place.
+    std::vector<Write> on = {{s.layout1, {0x4E, 0xC3}}, {s.layout2, {0x4E, 0xC3}}};
+    std::vector<Write> off = {{s.layout1, {0x60, 0x09}}, {s.layout2, {0x60, 0x09}}};
+    if (s.layout1 == s.layout2) {
+        on.pop_back();
+        off.pop_back();
+    }
+    EXPECT_EQ(writesAfter([&] { fields.cLayoutEditorMaxObjects.toggle(); }), on);
+    EXPECT_EQ(writesAfter([&] { fields.cLayoutEditorMaxObjects.toggle(); }), off);
 
     EXPECT_EQ(writesAfter([&] { fields.cIgnition.toggle(); }), (std::vector<Write>{{s.ignition, {0x01}}}));
     EXPECT_EQ(writesAfter([&] { fields.cIgnition.toggle(); }), (std::vector<Write>{{s.ignition, {0x00}}}));
@@ -124,7 +128,10 @@ TEST_P(PatchTogglesPerRelease, DrivetrainOverrideOnlyOn07) {
     EXPECT_FALSE(fields.cbDrivetrain.enabled());
 
     std::vector<Write> select;
-    if (s.drivetrainOffset) select.push_back({kPlayerCar + *s.drivetrainOffset, {0x00}});
+    if (s.drivetrainOffset) {
+        session.image.pokeByte(kPlayerCar + *s.drivetrainOffset, 0x02);
+        select.push_back({kPlayerCar + *s.drivetrainOffset, {0x00}});
+    }
     EXPECT_EQ(writesAfter([&] { fields.cbDrivetrain.userSelect(0); }), select);
     if (s.drivetrainOffset) select.back().second = {0x03};
     EXPECT_EQ(writesAfter([&] { fields.cbDrivetrain.userSelect(3); }), select);
@@ -142,6 +149,10 @@ TEST_P(PatchTogglesPerRelease, AssistsGoToTheCarOnTrackOrInTheGarage) {
               (std::vector<Write>{{kGarageCar + s.tcOffset, {0x07}}, {kGarageCar + s.absOffset, {0x01}}}));
     fields.cEnableTC.setChecked(false);
     fields.cEnableABS.setChecked(false);
+    // The clicks put them off; a tick finds them so and writes nothing, until the game has them on.
+    EXPECT_TRUE(writesAfter([&] { toggles.applyAssists(); }).empty());
+    session.image.pokeByte(kGarageCar + s.tcOffset, 0x07);
+    session.image.pokeByte(kGarageCar + s.absOffset, 0x01);
     EXPECT_EQ(writesAfter([&] { toggles.applyAssists(); }),
               (std::vector<Write>{{kGarageCar + s.tcOffset, {0x00}}, {kGarageCar + s.absOffset, {0x00}}}));
 
@@ -165,6 +176,9 @@ TEST_P(PatchTogglesPerRelease, AutoPitLimiterFollowsThePitLane) {
 
     fields.vePitLimit.setValue(60);
     fields.cOverwritePit.setChecked(true);
+    // The game's limiter back at its own speed.
+    if (s.pitSpeed) session.image.pokeByte(*s.pitSpeed, 80);
+    session.image.pokeByte(limiter, 80);
     expected.clear();
     if (s.pitSpeed) expected.push_back({*s.pitSpeed, {60}});
     expected.push_back({limiter, {60}});
@@ -183,11 +197,15 @@ TEST_P(PatchTogglesPerRelease, MirrorChecksTheBoxesOfPatchesTheGameHas) {
     EXPECT_TRUE(fields.cSlickmod.checked());
     EXPECT_TRUE(fields.cIgnition.checked());
     EXPECT_TRUE(fields.cLayoutEditorMaxObjects.checked());
-    // The click actions ran and wrote back what the game already had.
+    // The click actions ran and wrote only what the game did not hold: the second layout site.
     EXPECT_EQ(session.image.peek(s.slickSite, s.slickOn.size()), s.slickOn);
     EXPECT_EQ(session.image.peekByte(s.ignition), 0x01);
     EXPECT_EQ(session.image.peek(s.layout2, 2), (Bytes{0x4E, 0xC3}));
-    EXPECT_FALSE(writes.empty());
+    if (s.layout1 == s.layout2) {
+        EXPECT_TRUE(writes.empty());
+    } else {
+        EXPECT_EQ(writes, (std::vector<Write>{{s.layout2, {0x4E, 0xC3}}}));
+    }
 
     session.image.poke(s.slickSite, s.slickOff);
     session.image.pokeByte(s.ignition, 0x00);

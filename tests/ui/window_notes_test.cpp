@@ -115,7 +115,9 @@ TEST_F(WindowNotesTest, AWriteIntoAReadOnlyTableIsAFailure) {
     mapCarTypeTable(image, PageProtection::ReadOnly);
     model->supervisorTick();
     model->run(UiAction::WriteCarTypes);
-    EXPECT_EQ(note(), "Could not write the car types to LFS.");
+    // The values read from the game go back only where the page holds another (a rounded one).
+    EXPECT_EQ(note().rfind("Could not write ", 0), 0U) << note();
+    EXPECT_NE(note().find(" the car types to LFS."), std::string::npos) << note();
     EXPECT_TRUE(model->status().noteIsFailure);
 }
 
@@ -178,6 +180,8 @@ TEST_F(WindowNotesTest, HotkeysShowTheirMessageAsANoteAndAFailedWriteAsAFailure)
     image.unmap(car);
     image.map(car, gw::testing::kFakeCarSize, PageProtection::ReadOnly);
     image.poke(car, bytes);
+    // The car has moved on since, so there is a position to put back.
+    image.poke(car + *memoryMapFor(builtInRelease("7D")).CarPositionOffset, std::vector<std::uint8_t>(48, 0x11));
     pressHotkey(3);
     EXPECT_EQ(note(), "Could not write to LFS: Loaded position 3.");
 }

@@ -34,6 +34,7 @@ ProcMemFile::~ProcMemFile() { ::close(fd_); }
 bool ProcMemFile::read(GameAddress address, std::span<std::uint8_t> out) {
     std::size_t done = 0;
     while (done < out.size()) {
+        ++calls_;
         const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done,
                                     static_cast<off_t>(address) + static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
@@ -48,6 +49,7 @@ bool ProcMemFile::read(GameAddress address, std::span<std::uint8_t> out) {
 bool ProcMemFile::write(GameAddress address, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
+        ++calls_;
         const ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
                                      static_cast<off_t>(address) + static_cast<off_t>(done));
         if (put < 0 && errno == EINTR) continue;

@@ -7,6 +7,7 @@
 #include "platform/process_memory.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ public:
     ~ProcMemFile() override;
 
     int fd() const { return fd_; }
+    // The pread and pwrite calls made so far: what the game's memory has had to serve.
+    std::uint64_t calls() const { return calls_; }
 
     bool read(GameAddress address, std::span<std::uint8_t> out) override;
     bool write(GameAddress address, std::span<const std::uint8_t> bytes) override;
@@ -48,6 +51,7 @@ private:
     std::string mapsPath_;
     std::vector<MappedRange> ranges_;
     std::chrono::steady_clock::time_point mapsReadAt_{};
+    std::uint64_t calls_ = 0;
 };
 
 }  // namespace gw

@@ -34,12 +34,14 @@ bool protectionFromWin32(DWORD flags, PageProtection& protection) {
 
 bool HandleMemory::read(GameAddress address, std::span<std::uint8_t> out) {
     SIZE_T done = 0;
+    ++calls_;
     return ReadProcessMemory(process_, place(address), out.data(), out.size(), &done) != 0 && done == out.size();
 }
 
 bool HandleMemory::write(GameAddress address, std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return false;
     SIZE_T done = 0;
+    ++calls_;
     const bool ok =
         WriteProcessMemory(process_, place(address), bytes.data(), bytes.size(), &done) != 0 && done == bytes.size();
     // Code sites are patched too; the processor must not run stale instructions.

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 namespace gw::win {
 
 // What the handle must be allowed: reading, writing and changing protections, and asking about pages.
@@ -25,9 +27,12 @@ public:
     bool protect(GameAddress address, std::size_t size, PageProtection protection,
                  PageProtection& previous) override;
     std::optional<bool> writableData(GameAddress address, std::size_t size) override;
+    // The ReadProcessMemory and WriteProcessMemory calls made so far.
+    std::uint64_t calls() const { return calls_; }
 
 private:
     HANDLE process_;
+    std::uint64_t calls_ = 0;
 };
 
 // The Win32 flag of a protection, and the protection a Win32 flag stands for (copy-on-write pages count
