@@ -1,9 +1,15 @@
 #include "app/unwritten_values.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace gw {
 namespace {
+
+// Boxes of a page's section that act by themselves when clicked (the engine's freeze): switches, not
+// values waiting to be written.
+constexpr std::string_view kSwitches[] = {"cEngineFreeze"};
 
 void collect(const FieldGroup& group, std::vector<Field*>& out) {
     out.insert(out.end(), group.fields().begin(), group.fields().end());
@@ -17,9 +23,10 @@ void UnwrittenValues::follow(EditorPage page, const SectionLayout& layout) {
     for (const FieldGroup* group : layout.groups) collect(*group, fields);
     for (const SectionLayout::ChoiceKey& key : layout.choiceKeys) fields.push_back(key.field);
     for (Field* field : fields) {
-        const bool isSwitch = std::any_of(layout.keptWhenMissing.begin(), layout.keptWhenMissing.end(),
-                                          [field](const CheckField* box) { return box == field; });
-        if (field == nullptr || isSwitch) continue;
+        if (field == nullptr) continue;
+        const bool isSwitch = std::any_of(std::begin(kSwitches), std::end(kSwitches),
+                                          [field](std::string_view name) { return field->name() == name; });
+        if (isSwitch) continue;
         observers_.emplace_back(*field, [this, page](Field&, FieldChange change) {
             if (change == FieldChange::Value) set(page, true);
         });

@@ -16,7 +16,7 @@ namespace gw {
 class UnwrittenValues {
 public:
     // Follows the fields of each page's value-file section, the values its Write sends; the boxes
-    // that act by themselves (`keptWhenMissing`) are switches, not values, and are left out.
+    // that act by themselves (the engine's freeze) are switches, not values, and are left out.
     void follow(EditorPage page, const SectionLayout& layout);
 
     bool holds(EditorPage page) const { return held_[index(page)]; }
