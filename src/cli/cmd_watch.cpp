@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/data_folder.h"
+#include "platform/safe_file.h"
 
 namespace gw::cli {
 namespace {
@@ -39,6 +40,8 @@ public:
     std::optional<std::string> open() {
         if (const auto error = createFolder(file_.parent_path())) return *error;
         moveAsideWhenFull();
+        // The program's own file: never through a link, never a FIFO that would hold the watch up.
+        if (auto problem = notRegularFile(file_, Links::Refuse)) return *problem;
         stream_.open(file_, std::ios::app);
         if (!stream_) return std::generic_category().message(errno != 0 ? errno : EIO);
         return std::nullopt;
@@ -49,6 +52,7 @@ public:
         if (stream_.tellp() < static_cast<std::streamoff>(kLogLimit)) return;
         stream_.close();
         moveAsideWhenFull();
+        if (notRegularFile(file_, Links::Refuse)) return;
         stream_.open(file_, std::ios::app);
     }
 

@@ -62,7 +62,10 @@ std::string shownText(std::string_view text, std::size_t limit) {
         }
         const std::size_t length = sequenceLength(text);
         const std::string_view piece = text.substr(0, length == 0 ? 1 : length);
-        if (length == 0 || isControl(piece))
+        if (length == 0)
+            // A byte that is no UTF-8 shows as the replacement character, as UTF-8 programs show it.
+            shown += "\xEF\xBF\xBD";
+        else if (isControl(piece))
             appendEscaped(shown, piece);
         else
             shown += piece;

@@ -95,7 +95,7 @@ std::vector<FileCase> fileCases() {
         {"the value file of write", [](const Home& h) { return h.own() / "x.gw7Dct"; }, GW_CLI_PATH,
          {"--pid", "PID", "write", "cartypes", "FILE"}, {1, 1, 1, 1}, true},
         {"the value file of read -o", [](const Home& h) { return h.own() / "y.gw7Dct"; }, GW_CLI_PATH,
-         {"--pid", "PID", "read", "cartypes", "-o", "FILE"}, {0, 1, 1, 1}, true},
+         {"--pid", "PID", "read", "cartypes", "-o", "FILE"}, {1, 1, 1, 1}, true},
         {"game.log", [](const Home& h) { return h.data() / "game.log"; }, GW_CLI_PATH,
          {"launch", "--", "false"}, {1, 1, 1, 1}},
         {"freeze-car-code.txt", [](const Home& h) { return h.data() / "freeze-car-code.txt"; }, GW_CLI_PATH,

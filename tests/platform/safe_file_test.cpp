@@ -107,7 +107,7 @@ TEST(ShownText, EscapesControlCharactersAndCutsLongText) {
         {"del\x7f", "del\\x7f"},
         // CSI of the C1 range in UTF-8, and bytes that are no UTF-8.
         {"c1\xc2\x9b" "31m", "c1\\xc2\\x9b31m"},
-        {"bad\xff\xc3", "bad\\xff\\xc3"},
+        {"bad\xff\xc3", "bad\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"Grüße", "Grüße"},
         {std::string(250, 'a'), std::string(200, 'a') + "..."},
         {std::string(199, 'a') + "\x1b\x1b", std::string(199, 'a') + "\\x1b..."},
