@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::filesystem::path path = writeFuzzFile("positions.cp", data, size);
     const gw::PositionsFileRead read = gw::readPositionsFile(path);
-    FUZZ_CHECK(read.slots.has_value() == (size >= gw::kPositionsFileSize));
+    FUZZ_CHECK(read.slots.has_value() == (size == gw::kPositionsFileSize));
     if (!read.slots) {
         FUZZ_CHECK(!read.error.reason.empty());
         return 0;

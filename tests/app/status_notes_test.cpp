@@ -41,8 +41,8 @@ TEST(StatusNotes, NoteTextsSayWhatReachedTheGame) {
         NoteKind kind;
     } cases[] = {
         {writtenNote(engine, {14, 0}), "Engine written to LFS.", NoteKind::Done},
-        {writtenNote(engine, {14, 0, 13}), "Engine written to LFS.", NoteKind::Done},
-        {writtenNote(engine, {14, 0, 14}), "Engine: nothing to change, LFS holds these values already.", NoteKind::Done},
+        {writtenNote(engine, {14, 0, 0, 13}), "Engine written to LFS.", NoteKind::Done},
+        {writtenNote(engine, {14, 0, 0, 14}), "Engine: nothing to change, LFS holds these values already.", NoteKind::Done},
         {writtenNote(engine, {14, 14}), "Could not write the engine to LFS.", NoteKind::Failed},
         {writtenNote(engine, {14, 3}), "Could not write 3 of 14 values of the engine to LFS.", NoteKind::Failed},
         {notWrittenNote(engine, "you must be on track or in the garage."),

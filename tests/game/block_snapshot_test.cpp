@@ -175,7 +175,7 @@ TEST_F(BlockSnapshotTest, ABatchSendsOnlyTheRunsThatDifferAndItsReadsSeeThemFirs
     EXPECT_EQ(writes[0].bytes, (std::vector<std::uint8_t>{0x80, 0x3F}));
     EXPECT_EQ(writes[1].address, kCar + 0x10A);
     EXPECT_EQ(writes[1].bytes, (std::vector<std::uint8_t>{0x40, 0x40}));
-    EXPECT_EQ(memory.writeCounts(), (WriteCounts{6, 0, 2}));
+    EXPECT_EQ(memory.writeCounts(), (WriteCounts{6, 0, 0, 2}));
 
     // A run that cannot be written fails the write behind it; the others still go in.
     image.clearWrites();
@@ -185,7 +185,7 @@ TEST_F(BlockSnapshotTest, ABatchSendsOnlyTheRunsThatDifferAndItsReadsSeeThemFirs
         memory.writeU32(GameLocation::absolute(kWheel + 0xFFE), 0xFFFFFFFF);  // runs off the mapped page
         memory.writeFloat(carField(0x200), 6.0F);
     }
-    EXPECT_EQ(memory.writeCounts() - (WriteCounts{6, 0, 2}), (WriteCounts{3, 1, 0}));
+    EXPECT_EQ(memory.writeCounts() - (WriteCounts{6, 0, 0, 2}), (WriteCounts{3, 1, 0, 0}));
     EXPECT_EQ(memory.readFloat(carField(0x200)), 6.0F);
     EXPECT_EQ(image.writes().size(), 2U);
 }

@@ -67,13 +67,15 @@ TEST_F(LaunchCli, AttachesToTheGameItStartedOverAnotherOneAndPrintsItsStatus) {
 }
 
 TEST_F(LaunchCli, WithApplyWritesTheFilesIntoTheGameItStarted) {
-    // The car types of the first car type, as `gearwick-cli defaults` gives them, with another weight.
+    // The car types as `gearwick-cli defaults` gives them, with a weight for the first car type (it has
+    // no factory weight of its own for 0.7, so the defaults leave that key out).
     const auto defaults = runProgram(GW_CLI_PATH, {"defaults", "cartypes"});
     ASSERT_EQ(defaults.exitCode, 0) << defaults.err;
     std::string text = defaults.out;
-    const auto weight = text.find("veWeight0=");
-    ASSERT_NE(weight, std::string::npos) << text;
-    text.replace(weight, text.find_first_of("\r\n", weight) - weight, "veWeight0=0000000000000080FF3F");
+    ASSERT_EQ(text.find("veWeight0="), std::string::npos) << text;
+    const auto section = text.find("[CarType]");
+    ASSERT_NE(section, std::string::npos) << text;
+    text.insert(text.find('\n', section) + 1, "veWeight0=0000000000000080FF3F\r\n");
     const std::filesystem::path setup = data_ / "setup.gw7Dct";
     test::writeText(setup, text);
 

@@ -32,7 +32,7 @@ protected:
                                               std::make_unique<FakeGameWindows>());
     }
 
-    // A game on track whose car-type table can be read and written; the car's engine reads as zeros.
+    // A game on track whose car-type table can be read and written; the car's engine has a redline of 7000 rpm.
     MemoryImage& startGame(gw::testing::PlayerState state = gw::testing::PlayerState::Track) {
         auto& game = processes->start(kGamePid, "lfs.exe");
         gw::testing::layOutFakeGame(*game.memory, builtInRelease("7D"), gw::testing::FakeGameSetup{}.withState(state));
@@ -77,7 +77,7 @@ TEST_F(UnwrittenPagesTest, OpeningPagesAndComingBackKeepsValuesNotYetWritten) {
 
     // "Read" takes the game's values whatever the page holds.
     model->run(UiAction::ReadEngine);
-    EXPECT_EQ(redline().value(), 0);
+    EXPECT_EQ(redline().value(), 7000);
 }
 
 TEST_F(UnwrittenPagesTest, APageIsMarkedUntilItReadsOrWritesTheGameAndThenReadsOnShowAgain) {
@@ -106,7 +106,7 @@ TEST_F(UnwrittenPagesTest, APageIsMarkedUntilItReadsOrWritesTheGameAndThenReadsO
     model->run(UiAction::UndoLastWrite);
     ASSERT_EQ(redline().value(), 7700);
     model->pageShown(PageId::Engine);
-    EXPECT_EQ(redline().value(), 0);
+    EXPECT_EQ(redline().value(), 7000);
     EXPECT_FALSE(model->holdsUnwritten(PageId::Engine));
 }
 
