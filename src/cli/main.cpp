@@ -11,6 +11,7 @@
 #include "platform/game_window.h"
 #include "tweaks/freeze_car_code.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 #include <array>
@@ -172,7 +173,9 @@ private:
     bool flush() {
         const char* next = pbase();
         while (next < pptr() && error_ == 0) {
-            const ssize_t written = ::write(fd_, next, static_cast<std::size_t>(pptr() - next));
+            // At most the buffer's size per call: the count is an unsigned int on Windows.
+            const auto count = static_cast<unsigned>(std::min<std::ptrdiff_t>(pptr() - next, std::ptrdiff_t{8192}));
+            const auto written = ::write(fd_, next, count);
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) error_ = written < 0 ? errno : EIO;
             else next += written;
