@@ -7,6 +7,7 @@
 #include "support/child_process.h"
 #include "support/sim_process.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,7 +174,8 @@ TEST_F(MapCli, CheckOfSomethingThatIsNoFileSaysWhatItIs) {
     for (const auto& c : cases) {
         const ProgramResult result = runProgram(GW_CLI_PATH, {"map", "check", c.path.string()}, std::chrono::seconds(20));
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.err, c.error);
+        // Other tests' simulators may run meanwhile: a line about them may come too.
+        EXPECT_THAT(result.err, ::testing::HasSubstr(c.error));
     }
 }
 
