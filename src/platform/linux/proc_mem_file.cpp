@@ -59,18 +59,31 @@ bool ProcMemFile::write(GameAddress address, std::span<const std::uint8_t> bytes
     return !bytes.empty();
 }
 
+namespace {
+
+struct MapsLine {
+    unsigned long long start = 0;
+    unsigned long long end = 0;
+    char perms[5] = {};
+};
+
+// Lines read "start-end perms offset dev inode path" with hexadecimal bounds.
+std::optional<MapsLine> parseMapsLine(const std::string& line) {
+    MapsLine parsed;
+    if (std::sscanf(line.c_str(), "%llx-%llx %4s", &parsed.start, &parsed.end, parsed.perms) != 3) return std::nullopt;
+    return parsed;
+}
+
+}  // namespace
+
 bool ProcMemFile::protect(GameAddress address, std::size_t, PageProtection, PageProtection& previous) {
-    // Lines read "start-end perms offset dev inode path" with hexadecimal bounds.
     std::ifstream maps(mapsPath_);
     std::string line;
     while (std::getline(maps, line)) {
-        unsigned long long start = 0;
-        unsigned long long end = 0;
-        char perms[5] = {};
-        if (std::sscanf(line.c_str(), "%llx-%llx %4s", &start, &end, perms) != 3) continue;
-        if (address < start || address >= end) continue;
-        const bool writable = perms[1] == 'w';
-        const bool executable = perms[2] == 'x';
+        const std::optional<MapsLine> range = parseMapsLine(line);
+        if (!range || address < range->start || address >= range->end) continue;
+        const bool writable = range->perms[1] == 'w';
+        const bool executable = range->perms[2] == 'x';
         previous = executable ? (writable ? PageProtection::ExecuteReadWrite : PageProtection::ExecuteRead)
                               : (writable ? PageProtection::ReadWrite : PageProtection::ReadOnly);
         return true;
@@ -88,11 +101,8 @@ bool ProcMemFile::readMaps() {
     ranges_.clear();
     std::string line;
     while (std::getline(maps, line)) {
-        unsigned long long start = 0;
-        unsigned long long end = 0;
-        char perms[5] = {};
-        if (std::sscanf(line.c_str(), "%llx-%llx %4s", &start, &end, perms) != 3) continue;
-        ranges_.push_back({start, end, perms[0] == 'r' && perms[1] == 'w'});
+        const std::optional<MapsLine> range = parseMapsLine(line);
+        if (range) ranges_.push_back({range->start, range->end, range->perms[0] == 'r' && range->perms[1] == 'w'});
     }
     mapsReadAt_ = std::chrono::steady_clock::now();
     return true;
