@@ -53,6 +53,30 @@ bool BlockSnapshot::read(ProcessMemory& memory, GameAddress address, std::span<s
     return true;
 }
 
+const std::optional<std::string>* BlockSnapshot::carVerdict(GameAddress car) const {
+    const auto found = carVerdicts_.find(car);
+    return found != carVerdicts_.end() ? &found->second : nullptr;
+}
+
+void BlockSnapshot::rememberCarVerdict(GameAddress car, std::optional<std::string> verdict) {
+    carVerdicts_.insert_or_assign(car, std::move(verdict));
+}
+
+std::optional<bool> BlockSnapshot::writableData(ProcessMemory& memory, GameAddress address, std::size_t size) {
+    const std::uint64_t end = std::uint64_t{address} + size;
+    if (size == 0 || end > kAddressSpaceEnd) return memory.writableData(address, size);
+    constexpr GameAddress kPageMask = ~static_cast<GameAddress>(kPageSize - 1);
+    for (std::uint64_t start = address & kPageMask; start < end; start += kPageSize) {
+        const auto page = static_cast<GameAddress>(start);
+        if (writablePages_.contains(page)) continue;
+        // A process's protections hold page by page, so a page found writable whole stays so for every
+        // range inside it; anything less is asked of the range itself.
+        if (memory.writableData(page, kPageSize) != true) return memory.writableData(address, size);
+        writablePages_.insert(page);
+    }
+    return true;
+}
+
 SnapshotScope::SnapshotScope(const GameMemory& memory) : memory_(memory) {
     if (memory_.snapshot_ != nullptr) return;
     snapshot_.emplace();

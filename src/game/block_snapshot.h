@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace gw {
@@ -30,7 +32,17 @@ public:
     void forget() {
         pages_.clear();
         recent_ = {};
+        carVerdicts_.clear();
+        writablePages_.clear();
     }
+
+    // What a write's car check concluded of the object at `car` from these same bytes: nothing when it
+    // is a car, else why not. Every value a page Write or a tick writes into one car asks the same
+    // question, and the object is thousands of bytes: it is answered once per moment of the game.
+    const std::optional<std::string>* carVerdict(GameAddress car) const;
+    void rememberCarVerdict(GameAddress car, std::optional<std::string> verdict);
+    // Whether the game lets us write the pages of [address, address + size), asked once per page.
+    std::optional<bool> writableData(ProcessMemory& memory, GameAddress address, std::size_t size);
 
 private:
     struct Page {
@@ -48,6 +60,8 @@ private:
         const Page* page = nullptr;
     };
     std::array<Recent, 16> recent_{};
+    std::unordered_map<GameAddress, std::optional<std::string>> carVerdicts_;
+    std::unordered_set<GameAddress> writablePages_;
 };
 
 // Serves every read of `memory` from one BlockSnapshot while it lives. An operation opens one around

@@ -77,9 +77,20 @@ std::optional<GameAddress> GameMemory::resolveChain(const GameLocation& location
 std::optional<std::string> GameMemory::refusalOf(const GameLocation& location, GameAddress car, GameAddress place,
                                                  std::size_t size) const {
     if (location.carHop == 0 || !carCheck_) return std::nullopt;
-    if (auto why = carCheck_(*memory_, car)) return why;
+    if (snapshot_ == nullptr) {
+        if (auto why = carCheck_(*memory_, car)) return why;
+    } else {
+        const std::optional<std::string>* known = snapshot_->carVerdict(car);
+        if (known == nullptr) {
+            snapshot_->rememberCarVerdict(car, carCheck_(*memory_, car));
+            known = snapshot_->carVerdict(car);
+        }
+        if (*known) return *known;
+    }
     // The wheel block hangs off the car by a pointer of its own.
-    if (memory_->writableData(place, size) == false)
+    const std::optional<bool> writable =
+        snapshot_ != nullptr ? snapshot_->writableData(*memory_, place, size) : memory_->writableData(place, size);
+    if (writable == false)
         return "the place " + hexAddress(place) + " its pointers lead to is not the game's writable memory";
     return std::nullopt;
 }
@@ -160,7 +171,8 @@ bool GameMemory::write(const GameLocation& location, std::span<const std::uint8_
     }
     const std::uint64_t serial = ++writeSerial_;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (known && held[i] == bytes[i]) continue;
+        // The bytes of this write that the game holds already are kept too, as bytes that change
+        // nothing: they may join the runs on both sides of them into one call, never start or end one.
         const GameAddress address = *place + static_cast<GameAddress>(i);
         const auto [at, fresh] = pending_.try_emplace(address, PendingByte{held[i], bytes[i], known, recorded, serial});
         if (!fresh) {
@@ -189,28 +201,49 @@ bool GameMemory::flushPending(std::uint64_t write) const {
         }
         const GameAddress start = it->first;
         const bool recorded = it->second.recorded;
-        bool complete = true;
         before.clear();
         after.clear();
+        // The run goes on over every byte the operation wrote, and ends at its last byte that changes.
         auto end = it;
-        for (GameAddress next = start; end != pending.end() && end->first == next && end->second.recorded == recorded &&
-                                       !(end->second.beforeKnown && end->second.before == end->second.after);
+        auto last = it;
+        for (GameAddress next = start; end != pending.end() && end->first == next && end->second.recorded == recorded;
              ++end, ++next) {
-            before.push_back(end->second.before);
-            after.push_back(end->second.after);
-            complete = complete && end->second.beforeKnown;
-            if (next == 0xFFFFFFFFU) {
-                ++end;
-                break;
-            }
+            if (!(end->second.beforeKnown && end->second.before == end->second.after)) last = end;
+            if (next == 0xFFFFFFFFU) break;
+        }
+        end = std::next(last);
+        for (auto byte = it; byte != end; ++byte) {
+            before.push_back(byte->second.before);
+            after.push_back(byte->second.after);
         }
         sent = true;
         const bool written = memory_ != nullptr && memory_->write(start, after);
         if (!written) {
             for (auto byte = it; byte != end; ++byte) failed.insert(byte->second.write);
         } else if (recorded && recorder_ != nullptr) {
-            if (!complete) before.clear();
-            recorder_->recordWrite(start, before, after);
+            // The journal keeps the bytes that changed, not the ones the call carried across.
+            std::size_t first = 0;
+            for (auto byte = it; byte != end;) {
+                const auto same = [](const auto& entry) {
+                    return entry.second.beforeKnown && entry.second.before == entry.second.after;
+                };
+                if (same(*byte)) {
+                    ++byte;
+                    ++first;
+                    continue;
+                }
+                std::size_t count = 0;
+                bool known = true;
+                for (; byte != end && !same(*byte); ++byte, ++count) known = known && byte->second.beforeKnown;
+                const auto from = before.begin() + static_cast<std::ptrdiff_t>(first);
+                const std::vector<std::uint8_t> was =
+                    known ? std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(count))
+                          : std::vector<std::uint8_t>{};
+                const auto to = after.begin() + static_cast<std::ptrdiff_t>(first);
+                recorder_->recordWrite(start + static_cast<GameAddress>(first), was,
+                                       std::vector<std::uint8_t>(to, to + static_cast<std::ptrdiff_t>(count)));
+                first += count;
+            }
         }
         it = end;
     }

@@ -190,5 +190,28 @@ TEST_F(BlockSnapshotTest, ABatchSendsOnlyTheRunsThatDifferAndItsReadsSeeThemFirs
     EXPECT_EQ(image.writes().size(), 2U);
 }
 
+// Bytes an operation wrote that the game held already carry a call across to the next bytes that
+// change, so two values changed side by side go in one call; bytes the operation did not write never
+// do, and the journal's view (writeCounts) is the same as before.
+TEST_F(BlockSnapshotTest, AnOperationsOwnHeldBytesJoinItsRunsAndNoOtherBytesDo) {
+    image.pokeFloat(kCar + 0x300, 1.0F);   // 00 00 80 3F
+    image.pokeFloat(kCar + 0x304, 1.5F);   // 00 00 C0 3F
+    image.pokeFloat(kCar + 0x310, 1.0F);
+    image.clearWrites();
+    {
+        const WriteBatch batch(memory);
+        memory.writeFloat(carField(0x300), 1.25F);  // 00 00 A0 3F: one byte differs
+        memory.writeFloat(carField(0x304), 1.75F);  // 00 00 E0 3F: one byte differs
+        memory.writeFloat(carField(0x310), 1.25F);  // the bytes between were not written
+    }
+    const auto& writes = image.writes();
+    ASSERT_EQ(writes.size(), 2U);
+    EXPECT_EQ(writes[0].address, kCar + 0x302);
+    EXPECT_EQ(writes[0].bytes, (std::vector<std::uint8_t>{0xA0, 0x3F, 0x00, 0x00, 0xE0}));
+    EXPECT_EQ(writes[1].address, kCar + 0x312);
+    EXPECT_EQ(writes[1].bytes, (std::vector<std::uint8_t>{0xA0}));
+    EXPECT_EQ(memory.readFloat(carField(0x304)), 1.75F);
+}
+
 }  // namespace
 }  // namespace gw

@@ -1,6 +1,7 @@
 // Writes into the player's car against a game whose pointers lead astray: the object must lie in the
 // game's writable memory, be readable whole and hold a car's engine fields, or nothing goes in.
 #include "game/car_check.h"
+#include "game/block_snapshot.h"
 #include "game/game_memory.h"
 #include "game/locations.h"
 #include "game/release.h"
@@ -95,6 +96,33 @@ TEST_F(CarCheckTest, ACarOfTheGameIsWrittenAndAnythingElseIsRefusedWithTheReason
     }
     memory.writeByte(absFlag(), 1);
     EXPECT_EQ(image.peekByte(kZeros + *map.AbsFlagOffset), 1) << "now it reads as a car";
+}
+
+// A page Write or a tick writes dozens of values into one car: the object is checked once per moment
+// of the game, and what the check found does not outlive the operation.
+TEST_F(CarCheckTest, AnOperationChecksItsCarOnceAndTheNextOneChecksAgain) {
+    int checks = 0;
+    memory.setCarCheck([this, &checks](ProcessMemory& m, GameAddress car) {
+        ++checks;
+        return implausibleCar(m, map, car);
+    });
+    carAt(kCar);
+    {
+        const WriteBatch batch(memory);
+        for (std::uint8_t value = 1; value <= 20; ++value) memory.writeByte(absFlag(), value);
+    }
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(image.peekByte(kCar + *map.AbsFlagOffset), 20);
+
+    // The game frees the car between two operations; the next one finds out.
+    image.poke(kCar, std::vector<std::uint8_t>(kObject, 0));
+    {
+        const WriteBatch batch(memory);
+        memory.writeByte(absFlag(), 1);
+    }
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(image.peekByte(kCar + *map.AbsFlagOffset), 0);
+    EXPECT_EQ(memory.lastRefusal(), "0x20000000 is no car of the game: its turbo flag reads 0x00, not 12 or 13");
 }
 
 }  // namespace
