@@ -10,7 +10,7 @@ using namespace insim;
 
 // Work per call and connection stays bounded, so a flood cannot hold up the game's own loop.
 constexpr std::size_t kReadPerServe = 16 * 1024;
-constexpr std::size_t kPacketsPerServe = 1024;
+constexpr std::size_t kPacketsPerServe = kReadPerServe / 4;
 // A program that does not read what the game sends is dropped before its backlog grows without end.
 constexpr std::size_t kMostUnsent = 64 * 1024;
 
@@ -111,7 +111,8 @@ void InSimHost::accept(Clock::time_point now, std::vector<InSimEvent>& events) {
 void InSimHost::read(Connection& c, Clock::time_point now, const InSimGameView& game, std::vector<InSimEvent>& events) {
     std::array<std::uint8_t, 4096> buffer{};
     std::size_t total = 0;
-    while (!c.closed && total < kReadPerServe) {
+    // What is not handled yet counts against the next read: the backlog never grows past one step.
+    while (!c.closed && total < kReadPerServe && c.in.size() < kReadPerServe) {
         const auto got = c.socket->receive(buffer);
         if (!got) {
             close(c, c.in.empty() ? "the program closed the connection" : "the connection closed in the middle of a packet",
