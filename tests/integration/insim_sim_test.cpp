@@ -1,6 +1,7 @@
 // gearwick-sim --insim over real sockets: a program's IS_ISI is answered in the release's framing, its
 // messages reach the game's chat log, and programs that send garbage or flood the game leave the game
 // and the other programs running.
+#include "support/child_process.h"
 #include "support/sim_process.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,30 @@ TEST(InSimSim, MessagesReachTheChatLogAndGarbageOrAFloodHarmsNoOne) {
     EXPECT_EQ(line, "msl ^3Gearwick:^2 Saved position 3");
     EXPECT_EQ(good.receive(4 + 28).size(), 32U) << "IS_PLP and IS_STA";
     EXPECT_EQ(sim.quit(), 0);
+}
+
+TEST(InSimSim, RefusesOptionsItCannotFollow) {
+    const std::uint16_t port = freePort();
+    SimProcess first({"--release", "0.8C", "--insim", std::to_string(port)});
+    ASSERT_TRUE(first.ready());
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--insim", "0"}, 2, "the InSim port must be a number from 1 to 65535, not '0'"},
+        {{"--insim", "70000"}, 2, "the InSim port must be a number from 1 to 65535, not '70000'"},
+        {{"--outsim-opts", "200"}, 2, "OutSim options must be a hex number from 0 to 1ff, not '200'"},
+        {{"--release", "0.8C", "--chaos", "nan"}, 2, "chaos changes the memory layout, and 0.8C has none"},
+        {{"--release", "0.8"}, 2, "unknown release '0.8'"},
+        {{"--release", "0.8C", "--insim", std::to_string(port)}, 1, "cannot listen on 127.0.0.1:" + std::to_string(port)},
+    };
+    for (const auto& c : cases) {
+        const auto result = testing::runProgram(GW_SIM_PATH, c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.error;
+        EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+    }
 }
 
 }  // namespace

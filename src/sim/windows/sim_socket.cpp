@@ -41,7 +41,9 @@ sockaddr_in loopback(std::uint16_t port) {
 
 bool makeNonBlocking(SOCKET socket) {
     u_long on = 1;
-    return ioctlsocket(socket, FIONBIO, &on) == 0;
+    // FIONBIO does not fit ioctlsocket's long in the headers' own arithmetic.
+    const auto command = static_cast<long>(FIONBIO);
+    return ioctlsocket(socket, command, &on) == 0;
 }
 
 int chunk(std::size_t size) { return static_cast<int>(size > 0x10000 ? 0x10000 : size); }
