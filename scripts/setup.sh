@@ -26,10 +26,30 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The node-insim tests run on Node with npm; Debian's packages where neither came with the machine.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  echo "Installing: nodejs npm"
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update
+  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends nodejs npm
+fi
+
 jobs=$(nproc 2>/dev/null || echo 2)
 for preset in "$@"; do
   cmake --preset "$preset" -G Ninja >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
+done
+
+# node-insim for the tests that meet it, from the lock file (tests/node/run.sh installs it as well, so a
+# registry out of reach here only postpones it).
+for preset in "$@"; do
+  [[ $preset == windows ]] && continue
+  mkdir -p "build/$preset/node"
+  cp tests/node/package.json tests/node/package-lock.json "build/$preset/node/"
+  (cd "build/$preset/node" && npm ci --ignore-scripts --no-audit --no-fund) ||
+    echo "node-insim was not installed now (npm registry out of reach?); its tests will try again" >&2
 done
 
 # Wine's first start in a prefix builds the prefix, which takes far longer than any test may wait.

@@ -2,6 +2,7 @@
 #include "sim/address_space.h"
 #include "sim/chaos.h"
 #include "sim/command.h"
+#include "sim/game_interfaces.h"
 #include "sim/game_layout.h"
 #include "sim/game_window.h"
 #include "sim/sim_options.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,7 +61,8 @@ void complain(const std::string& message) { std::fprintf(stderr, "gearwick-sim: 
 // Runs the commands on standard input; false once `quit` arrives.
 class CommandReader {
 public:
-    CommandReader(StandInGame& game, Chaos& chaos) : game_(game), chaos_(chaos) {}
+    // `chaos` is null for a game without a memory layout.
+    CommandReader(StandInGame& game, Chaos* chaos) : game_(game), chaos_(chaos) {}
 
     // Reads what is available; false when standard input has ended (the game keeps running).
     bool readAvailable() {
@@ -91,24 +94,33 @@ private:
             case Command::Kind::State: game_.setState(command.state); break;
             case Command::Kind::Drive: game_.setDrive(command.drive, Clock::now()); break;
             case Command::Kind::Chaos:
-                if (const auto error = chaos_.prepare()) {
+                if (chaos_ == nullptr) {
+                    complain("chaos changes the memory layout, and this game has none");
+                    return;
+                }
+                if (const auto error = chaos_->prepare()) {
                     complain(*error);
                     return;
                 }
-                chaos_.choose(command.chaos, Clock::now());
+                chaos_->choose(command.chaos, Clock::now());
                 break;
         }
         say("ok " + command.text);
     }
 
     StandInGame& game_;
-    Chaos& chaos_;
+    Chaos* chaos_;
     std::string pending_;
     bool quit_ = false;
 };
 
-int run(StandInGame& game, Chaos& chaos, gw::sim::GameWindow* window) {
+int run(StandInGame& game, Chaos* chaos, gw::sim::GameWindow* window, gw::sim::GameInterfaces* interfaces) {
     CommandReader commands(game, chaos);
+    const gw::sim::GameInterfaces::Output output{
+        say, [window](const std::string& text) {
+            if (window != nullptr) window->showChat(text);
+        },
+        [](const std::string& problem) { complain(problem); }};
     bool stdinOpen = true;
     bool closed = false;
     auto nextTick = Clock::now();
@@ -140,9 +152,10 @@ int run(StandInGame& game, Chaos& chaos, gw::sim::GameWindow* window) {
         const auto now = Clock::now();
         if (now >= nextTick) {
             game.tick(now);
-            chaos.tick(now);
+            if (chaos != nullptr) chaos->tick(now);
             nextTick = now + kTickInterval;
         }
+        if (interfaces != nullptr) interfaces->serve(now, game, output);
         if (window != nullptr && now >= nextStatus) {
             window->showStatus(game.positionText());
             nextStatus = now + kStatusInterval;
@@ -166,14 +179,18 @@ int main(int argc, char** argv) {
     }
     installSignalHandlers();
 
-    gw::sim::GameLayout layout = gw::sim::layOutGame(options.game);
-    if (const auto fault = gw::sim::checkLayout(layout)) {
-        complain("the memory layout is inconsistent: " + *fault);
-        return 1;
-    }
-    if (const auto error = gw::sim::realise(layout.plan)) {
-        complain(*error);
-        return 1;
+    // A release no map knows has no memory layout the program could read.
+    std::optional<gw::sim::GameLayout> layout;
+    if (!options.unmappedVersion) {
+        layout = gw::sim::layOutGame(options.game);
+        if (const auto fault = gw::sim::checkLayout(*layout)) {
+            complain("the memory layout is inconsistent: " + *fault);
+            return 1;
+        }
+        if (const auto error = gw::sim::realise(layout->plan)) {
+            complain(*error);
+            return 1;
+        }
     }
     // Gearwick finds the game by this name; and under Yama's ptrace restriction it may open this
     // process's memory only when the process allows it.
@@ -190,18 +207,29 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::unique_ptr<gw::sim::GameInterfaces> interfaces;
+    if (options.insimPort) {
+        std::string error;
+        interfaces = gw::sim::GameInterfaces::open(options, Clock::now(), error);
+        if (!interfaces) {
+            complain(error);
+            return 1;
+        }
+    }
+
     const std::uint64_t seed = options.seed.value_or(static_cast<std::uint64_t>(
         std::chrono::system_clock::now().time_since_epoch().count()));
-    Chaos chaos(layout, seed);
+    std::unique_ptr<Chaos> chaos;
+    if (layout) chaos = std::make_unique<Chaos>(*layout, seed);
     if (!options.chaos.off()) {
-        if (const auto error = chaos.prepare()) {
+        if (const auto error = chaos->prepare()) {
             complain(*error);
             return 1;
         }
     }
-    StandInGame game(std::move(layout));
+    StandInGame game = layout ? StandInGame(std::move(*layout)) : StandInGame(options.game.state, options.game.slot);
     game.setDrive(options.drive, Clock::now());
-    if (!options.chaos.off()) chaos.choose(options.chaos, Clock::now());
+    if (!options.chaos.off()) chaos->choose(options.chaos, Clock::now());
     say("ready " + std::to_string(getpid()));
-    return run(game, chaos, window.get());
+    return run(game, chaos.get(), window.get(), interfaces.get());
 }

@@ -17,7 +17,9 @@ const char* const kUsage =
     "addresses, for tests and for trying Gearwick without the game.\n"
     "\n"
     "  --release CODE        the release to lay out, by the code of its map: a built-in one or one of\n"
-    "                        the data folder's maps folder (default: the newest built-in release)\n"
+    "                        the data folder's maps folder (default: the newest built-in release); or the\n"
+    "                        version text of a release no map knows, such as 0.8C: then no memory is laid\n"
+    "                        out and only InSim, OutGauge and OutSim tell of the game\n"
     "  --map FILE            lay out the release of this map file\n"
     "  --version-text TEXT   put TEXT at the release's version probe instead (an unknown release)\n"
     "  --state STATE         track, garage or idle (default track)\n"
@@ -39,17 +41,30 @@ const char* const kUsage =
     "                        all switches between random mixes of them every few hundred milliseconds\n"
     "  --seed N              the seed of the chaos, to replay a run (default: from the clock; the seed\n"
     "                        is printed on standard error when chaos starts)\n"
+    "  --insim PORT          listen for InSim programs on 127.0.0.1:PORT, as the game does after /insim PORT\n"
+    "  --insim-keepalive MS  the keep-alive interval (default 30000); a program silent for 7/3 of it is\n"
+    "                        dropped, as the game drops one silent for 70 s\n"
+    "  --insim-log FILE      append each InSim packet received to FILE: its bytes in hex, a tab, and how\n"
+    "                        the simulator read it (JSON)\n"
+    "  --outsim-opts HEX     the OutSim Opts of cfg.txt (hex, e.g. 25 or 1ff); 0, the default, sends the\n"
+    "                        plain packet\n"
+    "  --outsim-id N         the OutSim ID of cfg.txt; non-zero adds it to the packets\n"
+    "  --outgauge-id N       the OutGauge ID of cfg.txt; non-zero adds it to the packets\n"
     "\n"
     "Prints \"ready <pid>\" once its memory is laid out. Commands on standard input, one per line:\n"
     "  state track|garage|idle, drive idle|dyno|accelerate, chaos KIND[,KIND...]|all|off, quit\n"
     "Each accepted command is answered with \"ok <command>\". The end of standard input is not a command.\n"
-    "On Ctrl+F12 in its window it prints \"chat <text>\" with the chat shortcut's text.\n";
+    "On Ctrl+F12 in its window it prints \"chat <text>\" with the chat shortcut's text. Text that InSim\n"
+    "programs send shows in the window too and prints as \"msl <text>\", \"mst <text>\" or \"msx <text>\".\n"
+    "After SMALL_SSG or SMALL_SSP from a program it sends OutGauge or OutSim to 127.0.0.1 at the UDP port\n"
+    "of the program's IS_ISI while the car is on track.\n";
 
 namespace {
 
 constexpr std::string_view kValueOptions[] = {"--release", "--map",   "--version-text", "--state", "--slot",
                                               "--name",    "--plate", "--car",          "--code",  "--track",
-                                              "--drive",   "--chaos", "--seed"};
+                                              "--drive",   "--chaos", "--seed", "--insim", "--insim-keepalive",
+                                              "--insim-log", "--outsim-opts", "--outsim-id", "--outgauge-id"};
 
 bool takesValue(std::string_view name) {
     for (const auto option : kValueOptions)
@@ -61,6 +76,21 @@ std::string knownCodes(const ReleaseCatalog& catalog) {
     std::string codes;
     for (const auto& release : catalog.releases()) codes += (codes.empty() ? "" : ", ") + release.code;
     return codes;
+}
+
+// A version text of the game's form: 0.8C.
+bool isVersionText(std::string_view text) {
+    return text.size() == 4 && text[0] == '0' && text[1] == '.' && text[2] >= '0' && text[2] <= '9' &&
+           text[3] >= 'A' && text[3] <= 'Z';
+}
+
+template <typename Number>
+bool parseNumber(const std::string& text, Number& number, int base = 10) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
+    number = value;
+    return true;
 }
 
 bool parseSlot(const std::string& text, int& slot) {
@@ -78,8 +108,17 @@ std::string applyOption(SimOptions& o, const std::string& name, const std::strin
         ReleaseCatalog catalog;
         catalog.loadUserMaps(userMapFolder(dataFolderPath(systemEnvironment())));
         const Release* release = catalog.find(value);
-        if (release == nullptr) return "unknown release '" + value + "' (use " + knownCodes(catalog) + ")";
-        g.release = *release;
+        for (const auto& known : catalog.releases())
+            if (release == nullptr && known.probeText == value) release = &known;
+        if (release != nullptr) {
+            g.release = *release;
+            o.unmappedVersion.reset();
+        } else if (isVersionText(value)) {
+            o.unmappedVersion = value;
+        } else {
+            return "unknown release '" + value + "' (use " + knownCodes(catalog) +
+                   ", or the version text of a release no map knows, such as 0.8C)";
+        }
     } else if (name == "--map") {
         std::ifstream in(std::filesystem::path(std::u8string(value.begin(), value.end())), std::ios::binary);
         if (!in) return "cannot read the map file '" + value + "'";
@@ -123,6 +162,27 @@ std::string applyOption(SimOptions& o, const std::string& name, const std::strin
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seed);
         if (error != std::errc() || end != value.data() + value.size()) return "seed must be a number, not '" + value + "'";
         o.seed = seed;
+    } else if (name == "--insim") {
+        std::uint16_t port = 0;
+        if (!parseNumber(value, port) || port == 0) return "the InSim port must be a number from 1 to 65535, not '" + value + "'";
+        o.insimPort = port;
+    } else if (name == "--insim-keepalive") {
+        long long ms = 0;
+        if (!parseNumber(value, ms) || ms < 10 || ms > 3600000)
+            return "the keep-alive interval must be a number of milliseconds from 10 to 3600000, not '" + value + "'";
+        o.insimKeepAlive = std::chrono::milliseconds(ms);
+    } else if (name == "--insim-log") {
+        if (value.empty()) return "the InSim log needs a file name";
+        o.insimLog = value;
+    } else if (name == "--outsim-opts") {
+        std::uint32_t options = 0;
+        if (!parseNumber(value, options, 16) || options > kAllOutSimOptions)
+            return "OutSim options must be a hex number from 0 to 1ff, not '" + value + "'";
+        o.streams.outSimOptions = options;
+    } else if (name == "--outsim-id" || name == "--outgauge-id") {
+        std::int32_t id = 0;
+        if (!parseNumber(value, id)) return name.substr(2) + " must be a whole number, not '" + value + "'";
+        (name == "--outsim-id" ? o.streams.outSimId : o.streams.outGaugeId) = id;
     } else {
         return "unknown option '" + name + "'";
     }
@@ -160,12 +220,23 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         parsed.error = applyOption(parsed.options, name, value);
         if (!parsed.error.empty()) return parsed;
     }
+    if (parsed.options.unmappedVersion) {
+        if (!parsed.options.chaos.off())
+            parsed.error = "chaos changes the memory layout, and " + *parsed.options.unmappedVersion + " has none";
+        return parsed;
+    }
     const std::vector<std::string> missing = missingLayoutEntries(parsed.options.game.release);
     if (!missing.empty()) {
         parsed.error = "the map of " + parsed.options.game.release.code + " lacks entries the stand-in lays out:";
         for (const auto& name : missing) parsed.error += " " + name;
     }
     return parsed;
+}
+
+std::string insimVersionText(const SimOptions& options) {
+    if (options.unmappedVersion) return *options.unmappedVersion;
+    if (options.game.versionText) return *options.game.versionText;
+    return options.game.release.probeText;
 }
 
 }  // namespace gw::sim

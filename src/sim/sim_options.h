@@ -4,7 +4,9 @@
 #include "sim/chaos_kinds.h"
 #include "sim/drive_model.h"
 #include "sim/game_layout.h"
+#include "sim/live_streams.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,7 +22,19 @@ struct SimOptions {
     std::optional<std::uint64_t> seed;
     bool window = false;
     bool help = false;
+    // Standing in for a release no map knows ("0.8C"): no memory layout, only InSim and the UDP streams.
+    std::optional<std::string> unmappedVersion;
+    // InSim as after `/insim PORT`; none: no InSim.
+    std::optional<std::uint16_t> insimPort;
+    std::chrono::milliseconds insimKeepAlive{30000};
+    // Where each received InSim packet is logged (UTF-8 path); empty: nowhere.
+    std::string insimLog;
+    LiveStreamSettings streams;
 };
+
+// The version text the game reports over InSim: the unmapped release's, the one put at the probe, or
+// the release's own.
+std::string insimVersionText(const SimOptions& options);
 
 // Empty `error` on success.
 struct ParsedOptions {

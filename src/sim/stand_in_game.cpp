@@ -13,9 +13,20 @@
 
 namespace gw::sim {
 
+StandInGame::StandInGame(GameLayout layout) : layout_(std::move(layout)) {
+    const MemoryMap& map = layout_->map;
+    state_ = loadBytes(*map.OnTrackFlagAddress, 1).front() != 0     ? PlayerState::Track
+             : loadBytes(*map.InGarageFlagAddress, 1).front() != 0 ? PlayerState::Garage
+                                                                   : PlayerState::Idle;
+}
+
+StandInGame::StandInGame(PlayerState state, int slot) : state_(state), pose_(gridPose(slot)) {}
+
 void StandInGame::setState(PlayerState state) {
-    storeByte(*layout_.map.InGarageFlagAddress, inGarageFlag(state));
-    storeByte(*layout_.map.OnTrackFlagAddress, onTrackFlag(state));
+    state_ = state;
+    if (!layout_) return;
+    storeByte(*layout_->map.InGarageFlagAddress, inGarageFlag(state));
+    storeByte(*layout_->map.OnTrackFlagAddress, onTrackFlag(state));
 }
 
 void StandInGame::setDrive(DriveMode mode, Clock::time_point now) {
@@ -39,9 +50,26 @@ void StandInGame::tick(Clock::time_point now) {
     if (metres > 0.0 && onTrack() && !positionStoresPatched()) drive(metres);
 }
 
-GameAddress StandInGame::positionPlace() const { return layout_.playerCar + *layout_.map.CarPositionOffset; }
+LiveSample StandInGame::sampleAt(Clock::time_point now) const {
+    return driveSample(mode_, std::chrono::duration<double>(now - modeStart_).count());
+}
+
+float StandInGame::fullThrottleTorque(const LiveSample& sample) const {
+    return std::max(0.0F, torqueAtRpm(sample.engineSpeed * kRpmFactor)) * capacityFactor();
+}
+
+float StandInGame::capacityFactor() const {
+    if (!layout_ || !layout_->map.DisplacementOffset) return 1.0F;
+    const auto bytes = loadBytes(layout_->playerCar + *layout_->map.DisplacementOffset, sizeof(float));
+    float capacity = 0.0F;
+    std::memcpy(&capacity, bytes.data(), sizeof capacity);
+    return std::isfinite(capacity) && capacity > 0.0F ? capacity / kStandInDisplacement : 1.0F;
+}
+
+GameAddress StandInGame::positionPlace() const { return layout_->playerCar + *layout_->map.CarPositionOffset; }
 
 CarPose StandInGame::pose() const {
+    if (!layout_) return pose_;
     CarPositionBytes block{};
     const auto bytes = loadBytes(positionPlace(), block.size());
     std::copy(bytes.begin(), bytes.end(), block.begin());
@@ -50,12 +78,22 @@ CarPose StandInGame::pose() const {
 
 std::string StandInGame::positionText() const { return poseText(pose()); }
 
-void StandInGame::drive(double metres) { storeBytes(positionPlace(), encodeCarPosition(driven(pose(), metres))); }
+void StandInGame::drive(double metres) {
+    if (!layout_) {
+        pose_ = driven(pose_, metres);
+        return;
+    }
+    storeBytes(positionPlace(), encodeCarPosition(driven(pose(), metres)));
+}
 
-bool StandInGame::onTrack() const { return loadBytes(*layout_.map.OnTrackFlagAddress, 1).front() != 0; }
+bool StandInGame::onTrack() const {
+    if (!layout_) return state_ == PlayerState::Track;
+    return loadBytes(*layout_->map.OnTrackFlagAddress, 1).front() != 0;
+}
 
 bool StandInGame::positionStoresPatched() const {
-    const MemoryMap& map = layout_.map;
+    if (!layout_) return false;
+    const MemoryMap& map = layout_->map;
     const std::array<MapEntry, 3> sites = {map.FreezeCarSite1, map.FreezeCarSite2, map.FreezeCarSite3};
     for (std::size_t i = 0; i < sites.size(); ++i) {
         if (!sites[i]) continue;
@@ -67,25 +105,21 @@ bool StandInGame::positionStoresPatched() const {
 
 std::string StandInGame::chatShortcutText() const {
     constexpr std::size_t kSlotSize = 63;
-    const auto bytes = loadBytes(*layout_.map.ChatShortcutSlot, kSlotSize);
+    if (!layout_) return {};
+    const auto bytes = loadBytes(*layout_->map.ChatShortcutSlot, kSlotSize);
     const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
     return ansiToUtf8(std::string(bytes.begin(), end));
 }
 
 void StandInGame::writeLive(const LiveSample& s) {
-    const MemoryMap& map = layout_.map;
-    const GameAddress car = layout_.playerCar;
+    if (!layout_) return;
+    const MemoryMap& map = layout_->map;
+    const GameAddress car = layout_->playerCar;
     storeFloat(car + *map.EngineSpeedOffset, s.engineSpeed);
     storeFloat(car + *map.SpeedOffset, s.speed);
     // The stand-in engine pulls in proportion to its capacity, so a capacity written from the engine
     // page shows on the next dyno run.
-    float torque = s.torque;
-    if (map.DisplacementOffset && torque > 0.0F) {
-        const auto bytes = loadBytes(car + *map.DisplacementOffset, sizeof(float));
-        float capacity = 0.0F;
-        std::memcpy(&capacity, bytes.data(), sizeof capacity);
-        if (std::isfinite(capacity) && capacity > 0.0F) torque *= capacity / kStandInDisplacement;
-    }
+    const float torque = s.torque > 0.0F ? s.torque * capacityFactor() : s.torque;
     storeFloat(car + *map.TorqueOffset, torque);
     storeFloat(car + *map.GearRatioOffset, s.gearRatio);
     // Only the 0.7 releases keep the engaged gear (as gear + 1).

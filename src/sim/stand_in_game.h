@@ -1,5 +1,6 @@
-// The running stand-in game once its memory is laid out: switches the player between track, garage and
-// menus, and moves the player's car's live values and its position for the current drive mode.
+// The running stand-in game: switches the player between track, garage and menus, and moves the player's
+// car's live values and its position for the current drive mode. With a memory layout it keeps them in
+// the game's memory; standing in for a release no map knows, it keeps them to itself.
 #pragma once
 
 #include "sim/car_position.h"
@@ -7,6 +8,7 @@
 #include "sim/game_layout.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -17,7 +19,9 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // `layout` must have been realised in this process.
-    explicit StandInGame(GameLayout layout) : layout_(std::move(layout)) {}
+    explicit StandInGame(GameLayout layout);
+    // A game without a laid-out memory: the player starts in `state` at the grid place of `slot`.
+    StandInGame(PlayerState state, int slot);
 
     void setState(PlayerState state);
     // Starts the mode's cycle from its beginning and writes its first values.
@@ -30,16 +34,25 @@ public:
     // The player's car's position in metres, for the game window.
     std::string positionText() const;
 
+    PlayerState state() const { return state_; }
+    // The drive model's values at `now`, what the engine gives at full throttle at that speed (the
+    // engine capacity in memory scales it, as it scales the torque written there) and the car's pose.
+    LiveSample sampleAt(Clock::time_point now) const;
+    float fullThrottleTorque(const LiveSample& sample) const;
+    CarPose pose() const;
+
 private:
     void writeLive(const LiveSample& sample);
     GameAddress positionPlace() const;
-    CarPose pose() const;
+    float capacityFactor() const;
     void drive(double metres);
     bool onTrack() const;
     // Freezing the car replaces the game's position stores by no-ops; then the car stays put.
     bool positionStoresPatched() const;
 
-    GameLayout layout_;
+    std::optional<GameLayout> layout_;
+    PlayerState state_ = PlayerState::Track;
+    CarPose pose_;
     DriveMode mode_ = DriveMode::Idle;
     Clock::time_point modeStart_{};
     Clock::time_point lastTick_{};

@@ -29,7 +29,13 @@ QList<QStringList> demoArguments() {
     const QStringList base = {QStringLiteral("--release"), QStringLiteral("7D"), QStringLiteral("--state"),
                               QStringLiteral("track")};
     const QStringList driving = base + QStringList{QStringLiteral("--drive"), QStringLiteral("dyno")};
-    return {driving + QStringList{QStringLiteral("--window")}, driving, base};
+    const QList<QStringList> choices = {driving + QStringList{QStringLiteral("--window")}, driving, base};
+    // With InSim on the game's usual port, so the demo's messages go through InSim; where the port is
+    // taken (a game or another demo runs), the same choices without it.
+    const QStringList insim = {QStringLiteral("--insim"), QString::number(kDemoInSimPort)};
+    QList<QStringList> withInSim;
+    for (const QStringList& choice : choices) withInSim.append(choice + insim);
+    return withInSim + choices;
 }
 
 DemoSimulator::DemoSimulator() {

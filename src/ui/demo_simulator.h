@@ -51,8 +51,11 @@ private:
     int readyTimeoutMs_ = 0;
 };
 
-// The simulator's arguments for the demo, best first: with its game window, where the in-game
-// messages show (it cannot open one without a display), then without.
+// The InSim port the demo's simulator listens on: the port `/insim 29999` opens in the game.
+inline constexpr int kDemoInSimPort = 29999;
+
+// The simulator's arguments for the demo, best first: with InSim, and with its game window, where the
+// in-game messages show (it cannot open one without a display), then without.
 QList<QStringList> demoArguments();
 
 }  // namespace gw

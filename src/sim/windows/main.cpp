@@ -4,6 +4,7 @@
 #include "platform/windows/wide_text.h"
 #include "sim/address_space.h"
 #include "sim/command.h"
+#include "sim/game_interfaces.h"
 #include "sim/game_layout.h"
 #include "sim/sim_options.h"
 #include "sim/stand_in_game.h"
@@ -19,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -149,8 +151,10 @@ bool handle(StandInGame& game, const std::string& line) {
     return true;
 }
 
-int run(StandInGame& game, gw::sim::Win32GameWindow* window) {
+int run(StandInGame& game, gw::sim::Win32GameWindow* window, gw::sim::GameInterfaces* interfaces) {
     InputLines input;
+    const gw::sim::GameInterfaces::Output output{say, [](const std::string&) {},
+                                                 [](const std::string& problem) { complain(problem); }};
     std::vector<HANDLE> waits{input.readyEvent()};
     const HANDLE parent = parentProcess();
     if (parent != nullptr) waits.push_back(parent);
@@ -180,6 +184,7 @@ int run(StandInGame& game, gw::sim::Win32GameWindow* window) {
             game.tick(now);
             nextTick = now + kTickInterval;
         }
+        if (interfaces != nullptr) interfaces->serve(now, game, output);
     }
 }
 
@@ -201,14 +206,18 @@ int main() {
         return 2;
     }
 
-    gw::sim::GameLayout layout = gw::sim::layOutGame(options.game);
-    if (const auto fault = gw::sim::checkLayout(layout)) {
-        complain("the memory layout is inconsistent: " + *fault);
-        return 1;
-    }
-    if (const auto error = gw::sim::realise(layout.plan)) {
-        complain(*error);
-        return 1;
+    // A release no map knows has no memory layout the program could read.
+    std::optional<gw::sim::GameLayout> layout;
+    if (!options.unmappedVersion) {
+        layout = gw::sim::layOutGame(options.game);
+        if (const auto fault = gw::sim::checkLayout(*layout)) {
+            complain("the memory layout is inconsistent: " + *fault);
+            return 1;
+        }
+        if (const auto error = gw::sim::realise(layout->plan)) {
+            complain(*error);
+            return 1;
+        }
     }
 
     std::unique_ptr<gw::sim::Win32GameWindow> window;
@@ -221,8 +230,18 @@ int main() {
         }
     }
 
-    StandInGame game(std::move(layout));
+    std::unique_ptr<gw::sim::GameInterfaces> interfaces;
+    if (options.insimPort) {
+        std::string error;
+        interfaces = gw::sim::GameInterfaces::open(options, Clock::now(), error);
+        if (!interfaces) {
+            complain(error);
+            return 1;
+        }
+    }
+
+    StandInGame game = layout ? StandInGame(std::move(*layout)) : StandInGame(options.game.state, options.game.slot);
     game.setDrive(options.drive, Clock::now());
     say("ready " + std::to_string(GetCurrentProcessId()));
-    return run(game, window.get());
+    return run(game, window.get(), interfaces.get());
 }
