@@ -20,6 +20,8 @@ struct SimOptions {
     std::optional<std::uint64_t> seed;
     bool window = false;
     bool help = false;
+    // The game's own command-line argument /insim=PORT, as "Start LFS" and gearwick-cli launch add it.
+    std::optional<std::uint16_t> inSimArgument;
 };
 
 // Empty `error` on success.
