@@ -24,6 +24,8 @@ int runMessage(CommandContext& context) {
         return refusal.has_value();
     };
     if (refused(kInSimMessageTextLength)) return kExitFailed;
+    // Without a game there is no InSim either: the chat shortcut's measure holds.
+    if (!context.app.running() && refused(kGameMessageTextLength)) return kExitFailed;
     if (const int status = requireGameOrInSim(context); status != kExitOk) return status;
     InGameMessages& messages = context.application.messages();
     if (messages.throughInSim()) {

@@ -149,7 +149,7 @@ const CommandRegistration registration{{
     "\"release\" for the release code, and \"reason\" for why the memory cannot be opened, and\n"
     "\"refused maps\" for the refused map files), \"release source\" and \"player source\" (memory,\n"
     "insim or none) and, while InSim is connected, \"insim version\", \"insim product\" and\n"
-    "\"insim protocol\".",
+    "\"insim protocol\"; for a release only InSim knows, \"hint\" holds the line of stderr.",
     runStatus,
     /*showsInGameMessages=*/false,
     /*startsGame=*/false,
