@@ -44,6 +44,10 @@ void InSimClient::end() {
         queue(insim::encodeTiny(insim::tiny::Close, 0, framing_));
         flush();
     }
+    forget();
+}
+
+void InSimClient::forget() {
     connection_.reset();
     stage_ = Stage::Idle;
     caughtUp_ = false;
@@ -56,14 +60,7 @@ void InSimClient::end() {
 
 void InSimClient::drop(std::string problem, std::chrono::milliseconds retryDelay) {
     const bool beforeVersion = stage_ == Stage::Handshake;
-    connection_.reset();
-    stage_ = Stage::Idle;
-    caughtUp_ = false;
-    in_.clear();
-    out_.clear();
-    version_.reset();
-    state_.reset();
-    player_.reset();
+    forget();
     problem_ = std::move(problem);
     retryAt_ = now() + std::chrono::duration_cast<std::chrono::nanoseconds>(retryDelay);
     // A game of another InSim generation may not have understood the framing of the last try.

@@ -96,6 +96,8 @@ private:
     enum class Stage : std::uint8_t { Idle, Connecting, Handshake, Ready };
 
     void startConnect(std::optional<insim::Framing> expected);
+    // Closes the connection and lets go of everything the game said on it.
+    void forget();
     void drop(std::string problem, std::chrono::milliseconds retryDelay);
     bool queue(const std::vector<std::uint8_t>& packet);
     bool flush();
