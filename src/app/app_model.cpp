@@ -3,13 +3,17 @@
 #include "app/status_texts.h"
 #include "game/block_snapshot.h"
 #include "game/car_check.h"
+#include "game/lfs_text.h"
 #include "game/release.h"
 #include "platform/data_folder.h"
 
 namespace gw {
 
-AppModel::AppModel(ProcessList& processes, std::filesystem::path userMaps)
-    : link_(processes), userMaps_(std::move(userMaps)) {
+AppModel::AppModel(ProcessList& processes, std::filesystem::path userMaps, std::unique_ptr<TcpConnector> connector)
+    : link_(processes),
+      userMaps_(std::move(userMaps)),
+      connector_(connector ? std::move(connector) : makeSystemTcpConnector()),
+      inSim_(*connector_, clock_) {
     loadUserMaps();
     // The game's own pointers choose the car; what they lead to is checked against this attachment's
     // map before anything goes in.
@@ -30,6 +34,8 @@ std::vector<std::string> AppModel::refusedMapTexts() const {
 
 std::string AppModel::statusHint() const {
     std::string hint = link_.hint();
+    if (const auto release = inSimRelease(); release && state_ == GameState::UnknownRelease)
+        hint += (hint.empty() ? "" : "\n") + noMapText(*release);
     for (const auto& text : refusedMapTexts()) hint += (hint.empty() ? "" : "\n") + text;
     return hint;
 }
@@ -54,8 +60,52 @@ void AppModel::clearGamePanels() {
         setPanel(panel, {});
 }
 
+std::optional<insim::Framing> AppModel::expectedFraming() const {
+    if (!release_) return std::nullopt;
+    return release_->family06 ? insim::Framing::Bytes : insim::Framing::Quarters;
+}
+
+void AppModel::pumpInSim() { inSim_.tick(link_.running(), expectedFraming()); }
+
+std::optional<std::string> AppModel::inSimRelease() const {
+    if (!link_.running() || !inSim_.connected() || !inSim_.version() || inSim_.version()->version.empty())
+        return std::nullopt;
+    return inSim_.version()->version;
+}
+
+void AppModel::applyInSimStatus() {
+    const auto release = inSimRelease();
+    if (!release) return;
+    if (state_ == GameState::UnknownRelease) {
+        setPanel(StatusPanel::GameState, runningText(*release));
+        sources_.release = StatusSource::InSim;
+    }
+    strings_ = GameStrings{};
+    if (const auto& player = inSim_.localPlayer()) {
+        strings_.Name = player->name;
+        strings_.CarPlate = player->plate;
+        strings_.CarCode = player->car;
+        const std::string_view name = builtInCarName(player->car);
+        strings_.Car = name.empty() ? player->car : std::string(name);
+        setPanel(StatusPanel::Driver, driverText(strings_.Name, strings_.CarPlate));
+        setPanel(StatusPanel::Car, carText(strings_.CarCode, strings_.Car));
+    } else {
+        // No player of this computer in the race: nobody to name.
+        setPanel(StatusPanel::Driver, {});
+        setPanel(StatusPanel::Car, {});
+    }
+    if (const auto& state = inSim_.state()) {
+        strings_.Track = state->track;
+        setPanel(StatusPanel::Track, strings_.Track);
+    }
+    setPanel(StatusPanel::Player, std::string(inSimPlaceText(inSim_.localPlayer(), inSim_.state())));
+    sources_.player = StatusSource::InSim;
+}
+
 void AppModel::supervisorTick() {
+    sources_ = StatusSources{};
     if (!link_.discover()) {
+        inSim_.tick(false, std::nullopt);
         mapSelected_ = false;
         state_ = GameState::NotRunning;
         setPanel(StatusPanel::GameState, std::string(kNotRunningText));
@@ -70,6 +120,9 @@ void AppModel::supervisorTick() {
         mapSelected_ = false;
         map_ = MemoryMap{};
         mapRelease_.reset();
+        // Another game: its InSim is another's too.
+        inSim_.end();
+        release_.reset();
     }
 
     if (link_.memory().memory() == nullptr) {
@@ -79,6 +132,9 @@ void AppModel::supervisorTick() {
         state_ = GameState::MemoryClosed;
         setPanel(StatusPanel::GameState, std::string(kMemoryClosedText));
         clearGamePanels();
+        strings_ = GameStrings{};
+        pumpInSim();
+        applyInSimStatus();
         return;
     }
 
@@ -101,9 +157,13 @@ void AppModel::supervisorTick() {
     if (!release_) {
         state_ = GameState::UnknownRelease;
         setPanel(StatusPanel::GameState, std::string(kUnknownReleaseText));
+        pumpInSim();
+        applyInSimStatus();
         return;
     }
     state_ = GameState::Attached;
+    pumpInSim();
+    sources_ = {StatusSource::Memory, StatusSource::Memory};
     runSteps(TickPhase::ReleaseRecognised);
     setPanel(StatusPanel::GameState, runningText(releaseCode_));
 

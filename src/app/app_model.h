@@ -6,10 +6,13 @@
 
 #include "game/game_link.h"
 #include "game/game_session.h"
+#include "game/insim_client.h"
 #include "game/memory_map.h"
 #include "game/player_context.h"
 #include "game/release.h"
+#include "platform/clock.h"
 #include "platform/process_list.h"
+#include "platform/tcp_socket.h"
 
 #include <array>
 #include <chrono>
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,11 +51,22 @@ enum class StatusPanel : std::size_t { GameState = 1, Driver = 2, Car = 3, Track
 // between have found it but can do nothing with it.
 enum class GameState : std::uint8_t { NotRunning, MemoryClosed, UnknownRelease, Attached };
 
+// Where a status text came from: the game's memory through its map, or the game's InSim connection.
+enum class StatusSource : std::uint8_t { None, Memory, InSim };
+
+struct StatusSources {
+    StatusSource release = StatusSource::None;  // the game-state panel's release
+    StatusSource player = StatusSource::None;   // name, plate, car, track and the player's place
+};
+
 class AppModel : public GameSession {
 public:
     // Reads the user's map files of `userMaps` at once and again whenever a game shows no known probe; an
     // empty path reads none.
-    explicit AppModel(ProcessList& processes, std::filesystem::path userMaps = defaultUserMapFolder());
+    // `connector` makes the InSim connection; none means the system's sockets. InSim stays off until
+    // setInSimPort gives a port.
+    explicit AppModel(ProcessList& processes, std::filesystem::path userMaps = defaultUserMapFolder(),
+                      std::unique_ptr<TcpConnector> connector = nullptr);
 
     // The maps folder of the user's data folder.
     static std::filesystem::path defaultUserMapFolder();
@@ -90,6 +105,19 @@ public:
     std::vector<std::string> refusedMapTexts() const;
     const std::filesystem::path& userMapFolder() const { return userMaps_; }
 
+    // The game's InSim connection: the release's version text and the player on any release, and local
+    // messages. Each supervisor tick drives it; pumpInSim drives it between ticks (a command that waits
+    // for the connection).
+    InSimClient& inSim() { return inSim_; }
+    const InSimClient& inSim() const { return inSim_; }
+    // [insim] Port: 0 never connects.
+    void setInSimPort(std::uint16_t port) { inSim_.setPort(port); }
+    void pumpInSim();
+    // The game's version text from InSim ("0.8C") while connected to a running game; nothing otherwise.
+    std::optional<std::string> inSimRelease() const;
+    // Where the status texts of the last tick came from.
+    const StatusSources& sources() const { return sources_; }
+
 private:
     void setPanel(StatusPanel panel, std::string text) { panels_[static_cast<std::size_t>(panel)] = std::move(text); }
     void clearGamePanels();
@@ -97,6 +125,10 @@ private:
     void refreshPlayer();
     void loadUserMaps();
     void runSteps(TickPhase phase);
+    // The release's framing as memory recognised it; nothing when memory knows no release.
+    std::optional<insim::Framing> expectedFraming() const;
+    // On a game memory cannot give the texts of: the texts InSim has.
+    void applyInSimStatus();
 
     GameLink link_;
     ReleaseCatalog catalog_ = builtInReleases();
@@ -115,6 +147,10 @@ private:
     // True while a tick runs after its own discovery found the game: its steps ask where the player is
     // without probing the process again (a game that ends meanwhile is seen by the next tick).
     bool discoveredThisTick_ = false;
+    std::unique_ptr<TcpConnector> connector_;
+    SteadyClock clock_;
+    InSimClient inSim_;
+    StatusSources sources_;
 };
 
 }  // namespace gw

@@ -153,6 +153,7 @@ Application::Application(std::unique_ptr<ProcessList> processes, Prompter& promp
       starter_(app_.gameLink(), folders.dataFolder.empty() ? std::filesystem::path() : folders.dataFolder / kGameLogFileName,
                std::move(launcher)) {
     app_.gameLink().setWriteRecorder(&journal_);
+    messages_.setInSim(&app_.inSim());
     files_.applyReleaseFileTypes({});
     pages_.carTypes.loadCarTypeDefaults();
     graph_.startUp();
@@ -277,6 +278,11 @@ void Application::startGame(const GameCommand& command) {
         return;
     }
     post({startedText(start), NoteKind::Done});
+}
+
+void Application::setInSimPort(std::uint16_t port) {
+    app_.setInSimPort(port);
+    starter_.setInSimPort(port);
 }
 
 std::vector<std::filesystem::path> Application::applyOnStartFiles() const { return startApplier_->files(); }
@@ -489,7 +495,9 @@ void Application::run(UiAction action) {
             } else if (!app_.running()) {
                 post(notWrittenNote(note->subject, editor_text::kNotRunning));
             } else if (app_.gameState() == GameState::UnknownRelease) {
-                post(notWrittenNote(note->subject, kVersionUnknownReason));
+                const std::optional<std::string> release = app_.inSimRelease();
+                post(notWrittenNote(note->subject, release ? "LFS " + *release + " has no memory map, which editing needs."
+                                                           : std::string(kVersionUnknownReason)));
             } else if (!note->nothingWritten.empty()) {
                 post(notWrittenNote(note->subject, note->nothingWritten));
             }

@@ -111,6 +111,8 @@ public:
     CodePage codePage() const override { return app_.memory().codePage(); }
     void setCodePage(CodePage codePage) override { app_.gameLink().setCodePage(codePage); }
     void startGame(const GameCommand& command) override;
+    std::uint16_t inSimPort() const override { return app_.inSim().port(); }
+    void setInSimPort(std::uint16_t port) override;
     std::vector<std::filesystem::path> applyOnStartFiles() const override;
     void setApplyOnStartFiles(std::vector<std::filesystem::path> files) override;
 

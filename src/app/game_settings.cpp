@@ -1,6 +1,9 @@
 #include "app/game_settings.h"
 
+#include "game/insim_client.h"
 #include "platform/shown_text.h"
+
+#include <charconv>
 
 namespace gw {
 
@@ -35,5 +38,27 @@ void writeGameCommand(IniFile& ini, const GameCommand& command) {
     const std::u8string folder = command.folder.u8string();
     ini.write(kGameSection, kGameFolderKey, std::string(folder.begin(), folder.end()));
 }
+
+std::optional<std::uint16_t> parseInSimPort(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+    std::uint16_t port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return port;
+}
+
+std::uint16_t readInSimPort(IniFile& ini, std::string* problem) {
+    const auto text = ini.read(kInSimSection, kInSimPortKey);
+    if (!text) return kDefaultInSimPort;
+    if (const auto port = parseInSimPort(*text)) return *port;
+    if (problem != nullptr)
+        *problem = "[" + std::string(kInSimSection) + "] " + std::string(kInSimPortKey) + "=" + shownText(*text) +
+                   " is no port (0 to 65535)";
+    return kDefaultInSimPort;
+}
+
+void writeInSimPort(IniFile& ini, std::uint16_t port) { ini.writeInteger(kInSimSection, kInSimPortKey, port); }
 
 }  // namespace gw

@@ -58,8 +58,20 @@ std::optional<std::string> writeLogHeader(const std::filesystem::path& log, cons
 GameStarter::GameStarter(GameLink& link, std::filesystem::path logFile, std::unique_ptr<ProcessLauncher> launcher)
     : link_(link), logFile_(std::move(logFile)), launcher_(launcher ? std::move(launcher) : makeSystemLauncher()) {}
 
-GameStart GameStarter::start(const std::vector<std::string>& words, const std::filesystem::path& folder) {
+std::vector<std::string> withInSimArgument(std::vector<std::string> words, std::uint16_t port) {
+    if (port == 0 || words.empty()) return words;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        std::string start = words[i].substr(0, 6);
+        for (char& c : start) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (start == "/insim") return words;
+    }
+    words.push_back("/insim=" + std::to_string(port));
+    return words;
+}
+
+GameStart GameStarter::start(const std::vector<std::string>& given, const std::filesystem::path& folder) {
     GameStart start;
+    const std::vector<std::string> words = withInSimArgument(given, inSimPort_);
     start.words = words;
     if (words.empty() || words.front().empty()) {
         start.error = "There is no game command to start.";

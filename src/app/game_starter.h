@@ -8,6 +8,7 @@
 #include "game/game_link.h"
 #include "platform/process_launcher.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -38,7 +39,10 @@ public:
     // system's.
     GameStarter(GameLink& link, std::filesystem::path logFile, std::unique_ptr<ProcessLauncher> launcher = nullptr);
 
-    // Starts `words` (program first) in `folder`.
+    // The game opens InSim on this port when it starts (`/insim=PORT` after the command); 0 adds nothing.
+    void setInSimPort(std::uint16_t port) { inSimPort_ = port; }
+
+    // Starts `words` (program first) in `folder`, with the InSim argument (withInSimArgument).
     GameStart start(const std::vector<std::string>& words, const std::filesystem::path& folder);
     // Starts the command of the settings.
     GameStart start(const GameCommand& command);
@@ -56,7 +60,12 @@ private:
     std::unique_ptr<ProcessLauncher> launcher_;
     std::optional<ProcessId> command_;
     bool gameFound_ = false;
+    std::uint16_t inSimPort_ = 0;
 };
+
+// `words` with "/insim=PORT" added at the end, as the game takes it on its command line; unchanged when
+// `port` is 0 or a word after the program is an /insim argument already (in any letter case).
+std::vector<std::string> withInSimArgument(std::vector<std::string> words, std::uint16_t port);
 
 // "LFS is starting: wine C:\LFS\LFS.exe. Its output goes to /home/u/.local/share/Gearwick/game.log."
 std::string startedText(const GameStart& start);

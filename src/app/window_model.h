@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -145,6 +146,10 @@ public:
 
     // "Start LFS": runs the game command; a note says it started, a message box why it could not.
     virtual void startGame(const GameCommand& command) = 0;
+    // The game's InSim port ([insim] Port, 0 for never): the connection, and the /insim argument of
+    // "Start LFS". None by default.
+    virtual std::uint16_t inSimPort() const { return 0; }
+    virtual void setInSimPort(std::uint16_t /*port*/) {}
     // The value files written into the game whenever the window attaches to it ("Apply on start...");
     // kept in the settings file. None by default.
     virtual std::vector<std::filesystem::path> applyOnStartFiles() const { return {}; }

@@ -90,6 +90,12 @@ int runLaunch(CommandContext& context) {
         if (app.gameLink().attachment() == attachment && app.gameLink().attachedIsStarted() &&
             (app.gameState() == GameState::Attached || app.gameState() == GameState::MemoryClosed))
             break;
+        // A release no map knows is known once the game's InSim has told it.
+        if (app.gameLink().attachment() == attachment && app.gameLink().attachedIsStarted() &&
+            app.gameState() == GameState::UnknownRelease && settleInSim(context.application, 1) && app.inSimRelease()) {
+            context.application.supervisorTick();
+            break;
+        }
         if (const auto ended = context.application.takeCommandEnded()) {
             context.err << "gearwick-cli: " << commandEndedText(*ended, start.log) << '\n';
             return kExitFailed;
@@ -105,6 +111,8 @@ int runLaunch(CommandContext& context) {
         return kExitNoGame;
     }
 
+    // The status below says what the game's InSim says too, once it has answered.
+    if (app.running() && settleInSim(context.application, 2)) context.application.supervisorTick();
     const CommandSpec* status = findCommand("status");
     CommandContext statusContext{context.application, app, {}, context.out, context.err, context.prompter,
                                  context.loop};
@@ -124,6 +132,8 @@ const CommandRegistration registration{{
     "Then waits (up to --wait SECONDS, 60 by default) for the game that COMMAND brings up, taking it\n"
     "over any other running lfs.exe, and prints its status as `status` does, with the same exit codes.\n"
     "Example: gearwick-cli launch -- wine C:\\LFS\\LFS.exe\n"
+    "The game opens InSim: /insim=PORT (--insim-port, [insim] Port of gearwick.ini, else 29999) is\n"
+    "added after COMMAND's arguments, unless one of them is an /insim argument already or the port is 0.\n"
     "--apply FILE and --patch NAME=on|off then write value files and switch patches as gearwick-cli\n"
     "watch does, one line for each thing done, waiting (up to --wait SECONDS again) for pages that need\n"
     "the player on track or in the garage; exit 1 when something could not be written or still waited.\n"

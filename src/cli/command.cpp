@@ -4,6 +4,8 @@
 #include "cli/cli_prompter.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace gw::cli {
 namespace {
@@ -49,6 +51,26 @@ int requireGame(CommandContext& context) {
             break;
     }
     return kExitOk;
+}
+
+int requireGameOrInSim(CommandContext& context) {
+    if (context.app.running() && context.app.inSimRelease()) return kExitOk;
+    return requireGame(context);
+}
+
+bool settleInSim(Application& application, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    AppModel& app = application.app();
+    const InSimClient& inSim = app.inSim();
+    for (;;) {
+        app.pumpInSim();
+        const bool waiting = inSim.connecting() || (inSim.connected() && !inSim.caughtUp());
+        if (!waiting || Clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return inSim.connected();
 }
 
 std::optional<std::string> takeOption(std::vector<std::string>& args, std::string_view name, bool& missingValue) {

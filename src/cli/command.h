@@ -63,6 +63,9 @@ struct CommandSpec {
     // The command waits for the game to come: given --pid of a process that is not the game, it ends
     // at once (exit 3) rather than wait for nothing.
     bool waitsForGame = false;
+    // The command talks to the game through its InSim too (the release and player on any release,
+    // messages): it connects on the InSim port and waits a moment for the game's answer.
+    bool usesInSim = false;
 };
 
 // Adds a command to the program. Define one at namespace scope in the command's file.
@@ -78,6 +81,14 @@ const CommandSpec* findCommand(std::string_view name);
 // why on `err` ("LFS is NOT running!", "Unknown LFS version!", or "LFS found, but its memory cannot be
 // opened." with the reason) and gives exit code 3 or 4.
 int requireGame(CommandContext& context);
+
+// For commands that only need the game's InSim: 0 when a game is attached (memory known) or InSim
+// answers for it; otherwise the same as requireGame.
+int requireGameOrInSim(CommandContext& context);
+
+// Drives the InSim connection for up to `seconds` until the game has answered everything asked on
+// connecting, or no connect is under way any more; true when it is connected then.
+bool settleInSim(Application& application, double seconds);
 
 // Options end here; what follows belongs to a command that the command runs ("launch -- wine x.exe").
 inline constexpr std::string_view kEndOfOptions = "--";

@@ -35,10 +35,15 @@ struct SharedOptions {
     bool waitGiven = false;
     std::optional<ProcessId> pid;
     std::optional<CodePage> codePage;
+    std::optional<std::uint16_t> inSimPort;
 };
 
+// How long a command that uses InSim waits for the game's answer after finding the game.
+constexpr double kInSimSettleSeconds = 2;
+
 void printUsage(std::ostream& out) {
-    out << "Usage: gearwick-cli [--wait SECONDS] [--pid PID] [--code-page CP] COMMAND [ARGUMENTS]\n"
+    out << "Usage: gearwick-cli [--wait SECONDS] [--pid PID] [--code-page CP] [--insim-port PORT] COMMAND\n"
+           "       [ARGUMENTS]\n"
            "       gearwick-cli help [COMMAND]\n"
            "\n"
            "Reads and changes a running Live for Speed game from the command line: the releases whose maps it\n"
@@ -56,6 +61,9 @@ void printUsage(std::ostream& out) {
            "  --pid PID       take only the process PID as the game (when several copies run)\n"
            "  --code-page CP  the Windows code page of the game's texts (names, plates, messages):\n"
            "                  874 or 1250 to 1258; default [game] CodePage of gearwick.ini, else 1252\n"
+           "  --insim-port PORT  the game's InSim port (the game opens it with /insim PORT) for the\n"
+           "                  commands that use InSim (status, message, launch); 0 never\n"
+           "                  connects; default [insim] Port of gearwick.ini, else 29999\n"
            "  --help          show the help of the command\n"
            "\n"
            "Exit codes: 0 done, 1 the command failed, 2 wrong command line, 3 the game is not running,\n"
@@ -67,7 +75,7 @@ void printUsage(std::ostream& out) {
 void printCommandHelp(const CommandSpec& command, std::ostream& out) {
     out << "Usage: gearwick-cli " << command.name;
     if (!command.arguments.empty()) out << ' ' << command.arguments;
-    out << " [--wait SECONDS] [--pid PID] [--code-page CP]\n\n"
+    out << " [--wait SECONDS] [--pid PID] [--code-page CP] [--insim-port PORT]\n\n"
         << command.summary << "\n\n"
         << command.description << '\n';
 }
@@ -108,8 +116,15 @@ bool takeSharedOptions(std::vector<std::string>& args, SharedOptions& options, s
             return false;
         }
     }
+    if (const auto port = takeOption(args, "--insim-port", missing)) {
+        options.inSimPort = parseInSimPort(*port);
+        if (!options.inSimPort) {
+            err << "gearwick-cli: --insim-port needs a port from 0 to 65535, not \"" << *port << "\"\n";
+            return false;
+        }
+    }
     if (missing) {
-        err << "gearwick-cli: --wait, --pid and --code-page need a value\n";
+        err << "gearwick-cli: --wait, --pid, --code-page and --insim-port need a value\n";
         return false;
     }
     return true;
@@ -132,18 +147,38 @@ CodePage chooseCodePage(const SharedOptions& options, std::ostream& err) {
     return kDefaultCodePage;
 }
 
+// The --insim-port option, else [insim] Port of the settings file, else 29999.
+std::uint16_t chooseInSimPort(const SharedOptions& options, std::ostream& err) {
+    if (options.inSimPort) return *options.inSimPort;
+    const std::filesystem::path file = settingsFilePath(systemEnvironment());
+    IniFile ini;
+    if (ini.open(file)) return kDefaultInSimPort;
+    std::string problem;
+    const std::uint16_t port = readInSimPort(ini, &problem);
+    if (!problem.empty()) err << "gearwick-cli: " << displayPath(file) << ": " << problem << "; 29999 is taken\n";
+    return port;
+}
+
 // One supervisor tick, then more at the supervisor's pace until a game with a known release is
-// attached or the time is up.
-void attach(Application& application, double waitSeconds) {
+// attached (or one whose InSim told its release) or the time is up. A command that uses InSim then
+// gives the game a moment to answer, and the status texts are taken again with what it said.
+void attach(Application& application, double waitSeconds, bool usesInSim) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(waitSeconds));
-    const AppModel& app = application.app();
+    AppModel& app = application.app();
+    const auto known = [&] {
+        if (!app.running()) return false;
+        if (app.release()) return true;
+        return usesInSim && settleInSim(application, kInSimSettleSeconds) && app.inSimRelease().has_value();
+    };
     application.supervisorTick();
-    while (!(app.running() && app.release()) && Clock::now() < deadline) {
+    while (!known() && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::min<Clock::duration>(kSupervisorInterval, deadline - Clock::now()));
         application.supervisorTick();
     }
+    if (usesInSim && app.running() && app.release()) settleInSim(application, kInSimSettleSeconds);
+    if (app.inSim().connected()) application.supervisorTick();
 }
 
 // Standard output that keeps the reason of its first failed write: on a full disk a backup would
@@ -251,8 +286,9 @@ int runCommand(int argc, char** argv) {
     AppModel& app = application.app();
     if (options.pid) app.gameLink().restrictTo(options.pid);
     app.gameLink().setCodePage(chooseCodePage(options, std::cerr));
+    if (command->usesInSim || command->startsGame) application.setInSimPort(chooseInSimPort(options, std::cerr));
     if (!command->startsGame) {
-        attach(application, options.waitSeconds);
+        attach(application, options.waitSeconds, command->usesInSim);
         const std::unique_ptr<ProcessList> processes = makeSystemProcessList();
         if (options.pid && !app.running()) {
             // Said plainly, rather than only "LFS is NOT running!" while another copy may well run.

@@ -1,6 +1,7 @@
 #include "hotkeys/in_game_messages.h"
 
 #include "game/ansi_text.h"
+#include "game/lfs_text.h"
 
 #include <algorithm>
 #include <string>
@@ -16,7 +17,11 @@ std::array<std::uint8_t, kChatShortcutLength> chatShortcutText(std::string_view 
     return slot;
 }
 
-std::optional<std::string> gameMessageRefusal(std::string_view text, CodePage codePage) {
+std::string inSimMessageText(std::string_view text, CodePage codePage) {
+    return utf8ToLfsText(std::string(kInSimMessagePrefix) + std::string(text), codePage);
+}
+
+std::optional<std::string> gameMessageRefusal(std::string_view text, CodePage codePage, std::size_t room) {
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -36,9 +41,9 @@ std::optional<std::string> gameMessageRefusal(std::string_view text, CodePage co
         ++bytes;
         i += length;
     }
-    if (bytes > kGameMessageTextLength) {
-        return "the text is " + std::to_string(bytes) + " characters long; " + std::to_string(kGameMessageTextLength) +
-               " fit in the game's chat shortcut";
+    if (bytes > room) {
+        return "the text is " + std::to_string(bytes) + " characters long; " + std::to_string(room) +
+               (room == kGameMessageTextLength ? " fit in the game's chat shortcut" : " fit in an InSim message");
     }
     return std::nullopt;
 }
@@ -54,6 +59,10 @@ std::optional<WindowId> InGameMessages::findGameWindow(ProcessId process) {
 
 void InGameMessages::showGameMessage(std::string_view text) {
     if (text.empty()) return;
+    if (throughInSim()) {
+        inSim_->sendLocalMessage(inSimMessageText(text, session_.memory().codePage()));
+        return;
+    }
     const ProcessId process = process_ ? process_() : 0;
     gameWindow_ = findGameWindow(process);
     if (!gameWindow_ || !windows_.isForeground(*gameWindow_)) return;

@@ -1,10 +1,13 @@
-// Short texts shown inside the game: the text goes into the game's Ctrl+F12 chat shortcut as an /echo
+// Short texts shown inside the game. With the game's InSim connected a text goes as IS_MSL, a message on
+// the player's own screen: no key chord, no window in front, nothing that other players see. Otherwise
+// the text goes into the game's Ctrl+F12 chat shortcut as an /echo
 // command, the key chord makes the game send it, and 100 ms later the shortcut gets back the player's
 // own text (the game keeps it in its settings, so emptying it would lose it for good). Only while the
 // game's window is in front; otherwise the text is dropped.
 #pragma once
 
 #include "game/game_session.h"
+#include "game/insim_client.h"
 #include "hotkeys/game_messenger.h"
 #include "platform/clock.h"
 #include "platform/game_window.h"
@@ -33,9 +36,20 @@ inline constexpr std::array<KeyInput, 4> kChatShortcutChord = {{
 // The prefix counts toward the shortcut's 63 bytes: this many are left for the text itself.
 inline constexpr std::size_t kGameMessageTextLength = kChatShortcutLength - kGameMessagePrefix.size();
 
+// The same words before a message through InSim, which needs no /echo.
+inline constexpr std::string_view kInSimMessagePrefix = kGameMessagePrefix.substr(6);
+// IS_MSL holds 127 bytes; the prefix and a code-page switch (2 bytes) take their share.
+inline constexpr std::size_t kInSimMessageTextLength = 127 - kInSimMessagePrefix.size() - 2;
+
 // Why `text` cannot be shown whole through the chat shortcut: longer than kGameMessageTextLength bytes
 // in the code page, a character the code page has no place for, or no UTF-8. Nothing when it can.
-std::optional<std::string> gameMessageRefusal(std::string_view text, CodePage codePage = kDefaultCodePage);
+// `room` is the room for the text: kGameMessageTextLength for the shortcut, kInSimMessageTextLength for
+// InSim.
+std::optional<std::string> gameMessageRefusal(std::string_view text, CodePage codePage = kDefaultCodePage,
+                                              std::size_t room = kGameMessageTextLength);
+
+// The bytes of an IS_MSL: the prefix and the text in the game's own text form.
+std::string inSimMessageText(std::string_view text, CodePage codePage = kDefaultCodePage);
 
 // The 63 bytes written into the shortcut: the prefix and the text in the game's code page, cut to 63
 // bytes or filled up with zero bytes.
@@ -48,6 +62,11 @@ using GameProcessSource = std::function<ProcessId()>;
 class InGameMessages final : public GameMessenger {
 public:
     InGameMessages(GameSession& session, GameWindows& windows, Scheduler& scheduler, GameProcessSource process);
+
+    // Through InSim while `inSim` is connected; none (the default) always uses the chat shortcut.
+    void setInSim(InSimClient* inSim) { inSim_ = inSim; }
+    // True while a message would go through InSim.
+    bool throughInSim() const { return inSim_ != nullptr && inSim_->connected(); }
 
     void showGameMessage(std::string_view text) override;
     // The game's visible top-level window, or nothing.
@@ -75,6 +94,7 @@ private:
     GameProcessSource process_;
     std::optional<WindowId> gameWindow_;
     std::optional<PlayerShortcut> player_;
+    InSimClient* inSim_ = nullptr;
 };
 
 }  // namespace gw

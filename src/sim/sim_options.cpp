@@ -1,5 +1,7 @@
 #include "sim/sim_options.h"
 
+#include <cstdlib>
+
 #include "game/release.h"
 #include "platform/data_folder.h"
 
@@ -50,6 +52,8 @@ const char* const kUsage =
     "                        plain packet\n"
     "  --outsim-id N         the OutSim ID of cfg.txt; non-zero adds it to the packets\n"
     "  --outgauge-id N       the OutGauge ID of cfg.txt; non-zero adds it to the packets\n"
+    "  /insim=PORT           the game's own argument, as Gearwick adds it when it starts the game:\n"
+    "                        accepted; only --insim makes the simulator listen\n"
     "\n"
     "Prints \"ready <pid>\" once its memory is laid out. Commands on standard input, one per line:\n"
     "  state track|garage|idle, drive idle|dyno|accelerate, chaos KIND[,KIND...]|all|off, quit\n"
@@ -201,6 +205,18 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         }
         if (argument == "--window") {
             parsed.options.window = true;
+            continue;
+        }
+        // The game takes /insim=PORT on its command line; Gearwick adds it when it starts the game.
+        if (argument.starts_with("/insim=")) {
+            const std::string port = argument.substr(7);
+            char* end = nullptr;
+            const unsigned long value = std::strtoul(port.c_str(), &end, 10);
+            if (port.empty() || *end != '\0' || value > 65535) {
+                parsed.error = "'" + argument + "' names no port";
+                return parsed;
+            }
+            parsed.options.inSimArgument = static_cast<std::uint16_t>(value);
             continue;
         }
         std::string name = argument;

@@ -30,6 +30,8 @@ struct SimOptions {
     // Where each received InSim packet is logged (UTF-8 path); empty: nowhere.
     std::string insimLog;
     LiveStreamSettings streams;
+    // The game's own command-line argument /insim=PORT, as "Start LFS" and gearwick-cli launch add it.
+    std::optional<std::uint16_t> inSimArgument;
 };
 
 // The version text the game reports over InSim: the unmapped release's, the one put at the probe, or

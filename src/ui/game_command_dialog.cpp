@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "platform/command_line.h"
@@ -45,7 +46,8 @@ std::filesystem::path pathOf(const QString& text) {
 
 }  // namespace
 
-GameCommandDialog::GameCommandDialog(const GameCommand& command, QWidget* parent) : QDialog(parent) {
+GameCommandDialog::GameCommandDialog(const GameCommand& command, QWidget* parent, std::uint16_t inSimPort)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("GameCommandDialog"));
     setWindowTitle(QStringLiteral("Game command"));
 
@@ -75,9 +77,25 @@ GameCommandDialog::GameCommandDialog(const GameCommand& command, QWidget* parent
     folderRow->addWidget(folder_, 1);
     folderRow->addWidget(chooseFolder);
 
+    inSimPort_ = new QSpinBox(this);
+    inSimPort_->setObjectName(QStringLiteral("seInSimPort"));
+    inSimPort_->setRange(0, 65535);
+    inSimPort_->setValue(inSimPort);
+    inSimPort_->setSpecialValueText(QStringLiteral("never"));
+    inSimPort_->setToolTip(QStringLiteral(
+        "The port of the game's InSim: in the game type /insim 29999, or let Gearwick start the game, which "
+        "adds /insim=PORT to the command unless it has an /insim argument. Through InSim Gearwick knows every "
+        "release of the game, shows its messages on your screen alone and needs no game window in front. "
+        "0: never connect."));
+    auto* portNote = new QLabel(QStringLiteral("in the game: /insim PORT"), this);
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(inSimPort_);
+    portRow->addWidget(portNote, 1);
+
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Command:"), commandRow);
     form->addRow(QStringLiteral("Start in folder:"), folderRow);
+    form->addRow(QStringLiteral("InSim port:"), portRow);
 
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("lGameCommandProblem"));
@@ -102,6 +120,8 @@ GameCommandDialog::GameCommandDialog(const GameCommand& command, QWidget* parent
 GameCommand GameCommandDialog::command() const {
     return GameCommand{fromQt(command_->text().trimmed()), pathOf(folder_->text().trimmed())};
 }
+
+std::uint16_t GameCommandDialog::inSimPort() const { return static_cast<std::uint16_t>(inSimPort_->value()); }
 
 void GameCommandDialog::accept() {
     const SplitCommand split = splitCommandLine(fromQt(command_->text()));

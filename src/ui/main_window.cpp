@@ -67,6 +67,7 @@ MainWindow::MainWindow(WindowModel& model, std::filesystem::path settingsFile, Q
     // Before the pages exist, so the first page shows the stored choice and the first tick reads with it.
     if (settings_) model_.setCodePage(settings_->gameCodePage());
     if (settings_) gameCommand_ = settings_->gameCommand();
+    if (settings_) model_.setInSimPort(settings_->inSimPort());
     setObjectName(QStringLiteral("AMain"));
     setWindowTitle(windowCaption());
     setFont(windowFont());
@@ -240,11 +241,12 @@ void MainWindow::startGame() {
 }
 
 bool MainWindow::editGameCommand() {
-    GameCommandDialog dialog(gameCommand_, this);
+    GameCommandDialog dialog(gameCommand_, this, model_.inSimPort());
     if (dialog.exec() != QDialog::Accepted) return false;
     gameCommand_ = dialog.command();
+    model_.setInSimPort(dialog.inSimPort());
     // Kept at once: the command is worth having even if the program does not end in good order.
-    if (settings_ && !settings_->setGameCommand(gameCommand_)) {
+    if (settings_ && (!settings_->setGameCommand(gameCommand_) || !settings_->setInSimPort(dialog.inSimPort()))) {
         QMessageBox::warning(this, QStringLiteral("Warning"),
                              QStringLiteral("The game command could not be saved to %1; it holds until Gearwick ends.")
                                  .arg(QString::fromStdString(settings_->file().string())));

@@ -64,6 +64,12 @@ bool WindowSettings::setGameCommand(const GameCommand& command) {
     return !updateLocked(ini_, file_, [&](IniFile& ini) { writeGameCommand(ini, command); }).has_value();
 }
 
+std::uint16_t WindowSettings::inSimPort() { return readInSimPort(ini_); }
+
+bool WindowSettings::setInSimPort(std::uint16_t port) {
+    return !updateLocked(ini_, file_, [&](IniFile& ini) { writeInSimPort(ini, port); }).has_value();
+}
+
 void WindowSettings::restoreFields(FieldSets& fields) {
     for (std::string_view name : kStoredFields) {
         Field* field = fields.find(name);

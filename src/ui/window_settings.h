@@ -39,6 +39,9 @@ public:
     GameCommand gameCommand();
     // Stores it and writes the file at once; false when the file could not be written.
     bool setGameCommand(const GameCommand& command);
+    // [insim] Port, which gearwick-cli reads too: 29999 when missing or unreadable, 0 for never.
+    std::uint16_t inSimPort();
+    bool setInSimPort(std::uint16_t port);
 
     // The stored field values into the fields; check boxes run their click actions as a user's
     // click would. Keys that are missing or unreadable leave their field alone.

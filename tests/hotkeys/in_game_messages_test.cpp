@@ -1,6 +1,8 @@
 #include "hotkeys/in_game_messages.h"
 
 #include "platform/fake/fake_game_windows.h"
+#include "platform/fake/fake_tcp.h"
+#include "support/insim_host_packets.h"
 #include "support/game_image.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +132,50 @@ TEST_F(Messages, LaterMessageReadsTheCaptionWhenDue) {
     caption = "Max HP: 182.5";
     clock.advance(Milliseconds(1000));
     EXPECT_EQ(slotText().substr(0, 33), "/echo ^3Gearwick:^2 Max HP: 182.5");
+}
+
+// With the game's InSim connected a message is an IS_MSL: no slot, no chord, no window in front; without
+// it the chord is the fallback again.
+TEST_F(Messages, GoThroughInSimWhileItIsConnected) {
+    FakeTcpConnector connector;
+    InSimClient inSim(connector, clock);
+    inSim.setPort(29999);
+    messages.setInSim(&inSim);
+    inSim.tick(true, std::nullopt);
+    connector.last()->push(testing::versionPacket("0.8C", "S3", 10));
+    inSim.tick(true, std::nullopt);
+    ASSERT_TRUE(messages.throughInSim());
+    windows.foreground = 0x500001;  // another window in front changes nothing now
+    const std::size_t before = connector.last()->sent.size();
+    messages.showGameMessage("Saved position 3");
+    messages.showGameMessageLater(Milliseconds(1000), [] { return std::string("Max HP: 182.5"); });
+    clock.advance(Milliseconds(1000));
+    const auto packets = testing::splitPackets(
+        Bytes(connector.last()->sent.begin() + static_cast<std::ptrdiff_t>(before), connector.last()->sent.end()),
+        insim::Framing::Quarters);
+    ASSERT_EQ(packets.size(), 2U);
+    EXPECT_EQ(packets[0][1], 40);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(packets[0].data() + 4)), "^3Gearwick:^2 Saved position 3");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(packets[1].data() + 4)), "^3Gearwick:^2 Max HP: 182.5");
+    EXPECT_TRUE(session.image.writes().empty()) << "the player's shortcut is left alone";
+    EXPECT_TRUE(windows.sent.empty());
+    EXPECT_TRUE(windows.lookups.empty());
+
+    connector.last()->closedByPeer = true;
+    inSim.tick(true, std::nullopt);
+    EXPECT_FALSE(messages.throughInSim());
+    windows.foreground = kGameWindow;
+    messages.showGameMessage("Saved position 4");
+    EXPECT_EQ(windows.sent.size(), 1U) << "the chord again";
+}
+
+TEST(InSimMessageText, TheCodePageSwitchLeadsATextOfAnotherCodePage) {
+    EXPECT_EQ(inSimMessageText("ok"), "^3Gearwick:^2 ok");
+    EXPECT_EQ(inSimMessageText("\xD0\x98", CodePage::Cyrillic), "^C^3Gearwick:^2 \xC8");
+    EXPECT_FALSE(gameMessageRefusal(std::string(100, 'x'), kDefaultCodePage, kInSimMessageTextLength));
+    EXPECT_TRUE(gameMessageRefusal(std::string(100, 'x')));
+    EXPECT_EQ(*gameMessageRefusal(std::string(112, 'x'), kDefaultCodePage, kInSimMessageTextLength),
+              "the text is 112 characters long; 111 fit in an InSim message");
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ TEST(StatusCli, JsonIsOneObjectWithTheLabelsAsKeysAndTheTextsEscaped) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "{\"state\":\"LFS 7A is running.\",\"pid\":" + sim.pidText() +
                               ",\"release\":\"7A\",\"name\":\"\\\"Q\\\\uick\\\"\",\"plate\":\"ÉVA-1\","
-                              "\"car\":\"XR GT\",\"code\":\"XRG\",\"track\":\"BL1\",\"player\":\"In garage\"}\n");
+                              "\"car\":\"XR GT\",\"code\":\"XRG\",\"track\":\"BL1\",\"player\":\"In garage\","
+                              "\"release source\":\"memory\",\"player source\":\"memory\"}\n");
 
     // Without a game the object says so, with the exit code of the text output.
     const auto none = runProgram(GW_CLI_PATH, {"status", "--json", "--pid", "999999999"});

@@ -4,6 +4,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <QSpinBox>
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -220,6 +222,19 @@ TEST(StartLfs, TheDialogTakesOnlyACommandThatSplitsIntoWords) {
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.command(), (GameCommand{"wine \"C:\\LFS\\LFS.exe\"", "/home/u/LFS"}));
+}
+
+TEST(StartLfs, TheDialogShowsTheInSimPortBesideTheCommand) {
+    application();
+    GameCommandDialog dialog({"wine x.exe", "/games"}, nullptr, 30000);
+    auto* port = dialog.findChild<QSpinBox*>(QStringLiteral("seInSimPort"));
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->value(), 30000);
+    port->setValue(0);
+    EXPECT_EQ(port->text(), "never");
+    dialog.accept();
+    EXPECT_EQ(dialog.inSimPort(), 0);
+    EXPECT_EQ(GameCommandDialog({}, nullptr).inSimPort(), 29999) << "the default";
 }
 
 }  // namespace
