@@ -25,14 +25,15 @@ QString findSimulator(const QString& applicationFolder) {
     return QStandardPaths::findExecutable(name);
 }
 
-QList<QStringList> demoArguments() {
+QList<QStringList> demoArguments(int inSimPort) {
     const QStringList base = {QStringLiteral("--release"), QStringLiteral("7D"), QStringLiteral("--state"),
                               QStringLiteral("track")};
     const QStringList driving = base + QStringList{QStringLiteral("--drive"), QStringLiteral("dyno")};
     const QList<QStringList> choices = {driving + QStringList{QStringLiteral("--window")}, driving, base};
-    // With InSim on the game's usual port, so the demo's messages go through InSim; where the port is
-    // taken (a game or another demo runs), the same choices without it.
-    const QStringList insim = {QStringLiteral("--insim"), QString::number(kDemoInSimPort)};
+    // With InSim on the port Gearwick connects to, so the demo's messages go through InSim; where the
+    // port is taken (a game or another demo runs) or InSim is off (port 0), the same choices without it.
+    if (inSimPort <= 0) return choices;
+    const QStringList insim = {QStringLiteral("--insim"), QString::number(inSimPort)};
     QList<QStringList> withInSim;
     for (const QStringList& choice : choices) withInSim.append(choice + insim);
     return withInSim + choices;

@@ -56,6 +56,6 @@ inline constexpr int kDemoInSimPort = 29999;
 
 // The simulator's arguments for the demo, best first: with InSim, and with its game window, where the
 // in-game messages show (it cannot open one without a display), then without.
-QList<QStringList> demoArguments();
+QList<QStringList> demoArguments(int inSimPort = kDemoInSimPort);
 
 }  // namespace gw

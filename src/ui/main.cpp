@@ -15,6 +15,8 @@
 #include "app/application.h"
 #include "ui/qt_scheduler.h"
 #include "ui/chart_export.h"
+#include "app/game_settings.h"
+#include "files/ini_file.h"
 #include "ui/demo_simulator.h"
 #include "ui/hint_timing.h"
 #include "ui/hotkey_pump.h"
@@ -107,7 +109,13 @@ int main(int argc, char* argv[]) {
                                                  "or on the PATH."));
             return 1;
         }
-        simulatorPid = simulator.start(program, gw::demoArguments());
+        // The simulator listens for InSim where the settings make Gearwick connect.
+        int inSimPort = gw::kDemoInSimPort;
+        if (const gw::FolderResult folder = gw::settingsFolder(); folder.error.empty()) {
+            gw::IniFile ini;
+            if (!ini.open(folder.folder / gw::kSettingsFileName)) inSimPort = gw::readInSimPort(ini);
+        }
+        simulatorPid = simulator.start(program, gw::demoArguments(inSimPort));
         if (!simulatorPid) {
             QMessageBox::critical(nullptr, QStringLiteral("Error"),
                                   QStringLiteral("The game simulator could not be started: %1").arg(simulator.error()));
