@@ -9,6 +9,7 @@
 #include "editors/size_converters.h"
 #include "files/page_sections.h"
 #include "game/release.h"
+#include "game/outsim_config.h"
 #include "graph/chart_csv.h"
 #include "graph/run_files.h"
 #include "tweaks/upkeep_tick.h"
@@ -146,8 +147,9 @@ Application::Application(std::unique_ptr<ProcessList> processes, Prompter& promp
                    [this] { return app_.gameLink().attachment(); }),
       vtec_(app_, fields_.tweaks, [this] { return app_.gameLink().attachment(); }),
       files_(prompter_, folders),
+      live_(LiveReceiver::open(0, clock_)),
       graph_(app_, fields_.graph, fields_.engine.seRedline, fields_.tweaks.cFreezeCar, clock_, scheduler_,
-             [this](const std::string& text) { noting_.showGameMessage(text); }),
+             [this](const std::string& text) { noting_.showGameMessage(text); }, live_.get()),
       teleport_(app_, noting_),
       hotkeys_(app_, noting_, maintenance_, fields_.tweaks.cFreezeTyres, teleport_),
       starter_(app_.gameLink(), folders.dataFolder.empty() ? std::filesystem::path() : folders.dataFolder / kGameLogFileName,
@@ -257,9 +259,18 @@ StatusTexts Application::status() const {
     return status;
 }
 
+void Application::setUpLiveData(std::uint16_t port, const std::filesystem::path& gameFolder) {
+    if (live_->port() != port) live_->rebind(port);
+    live_->setOutSimOpts(readOutSimOpts(gameFolder));
+}
+
 void Application::supervisorTick() {
     ticking_ = true;
     app_.supervisorTick();
+    // Between graph runs the streams may still come (cfg.txt sends OutSim by itself): what waits is
+    // taken, so a new run starts from what is new. A request InSim could not send yet goes now.
+    if (!fields_.graph.cGraphReading.checked()) live_->drain();
+    live_->keepStreams();
     ticking_ = false;
     sinceWork_.restart();
     if (const auto ended = starter_.commandEndedWithoutGame()) {

@@ -19,6 +19,7 @@
 #include "editors/random_source.h"
 #include "fields/field_sets.h"
 #include "files/value_files.h"
+#include "game/live_receiver.h"
 #include "graph/graph.h"
 #include "hotkeys/hotkey_dispatch.h"
 #include "hotkeys/in_game_messages.h"
@@ -52,6 +53,11 @@ public:
     AppModel& app() { return app_; }
     const AppModel& app() const { return app_; }
     Graph& graph() { return graph_; }
+    // The receiver of the game's OutGauge and OutSim; its port is the UDPPort of InSim's IS_ISI.
+    LiveReceiver& liveData() { return *live_; }
+    // Receives the live data on `port` (the settings' [outsim] Port; another when it is taken) and
+    // reads the layout of OutSim's packets from the cfg.txt in `gameFolder` (none: the usual layouts).
+    void setUpLiveData(std::uint16_t port, const std::filesystem::path& gameFolder);
     EditorPages& pages() { return pages_; }
     EngineEditor& engine() { return pages_.engine; }
     PatchToggles& toggles() { return toggles_; }
@@ -155,6 +161,8 @@ private:
     CarMaintenance maintenance_;
     Vtec vtec_;
     ValueFiles files_;
+    // Before the graph, which uses it.
+    std::unique_ptr<LiveReceiver> live_;
     Graph graph_;
     TeleportSlots teleport_;
     HotkeyDispatcher hotkeys_;

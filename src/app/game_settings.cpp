@@ -2,6 +2,8 @@
 
 #include "platform/shown_text.h"
 
+#include <charconv>
+
 namespace gw {
 
 std::filesystem::path settingsFilePath(const EnvironmentLookup& environment) {
@@ -34,6 +36,23 @@ void writeGameCommand(IniFile& ini, const GameCommand& command) {
     ini.write(kGameSection, kGameCommandKey, command.commandLine);
     const std::u8string folder = command.folder.u8string();
     ini.write(kGameSection, kGameFolderKey, std::string(folder.begin(), folder.end()));
+}
+
+}  // namespace gw
+
+namespace gw {
+
+std::uint16_t readOutSimPort(IniFile& ini, std::string* problem) {
+    const auto text = ini.read(kOutSimSection, kOutSimPortKey);
+    if (!text) return kDefaultOutSimPort;
+    unsigned port = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), port);
+    if (error == std::errc() && end == text->data() + text->size() && port >= 1 && port <= 65535)
+        return static_cast<std::uint16_t>(port);
+    if (problem != nullptr)
+        *problem = "[" + std::string(kOutSimSection) + "] " + std::string(kOutSimPortKey) + "=" + shownText(*text) +
+                   " is no UDP port (1 to 65535)";
+    return kDefaultOutSimPort;
 }
 
 }  // namespace gw

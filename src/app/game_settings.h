@@ -8,6 +8,7 @@
 #include "game/ansi_text.h"
 #include "platform/data_folder.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,11 @@ inline constexpr std::string_view kGameSection = "game";
 inline constexpr std::string_view kCodePageKey = "CodePage";
 inline constexpr std::string_view kGameCommandKey = "Command";
 inline constexpr std::string_view kGameFolderKey = "Folder";
+// [outsim] Port: the UDP port Gearwick receives the game's live data on, and the one the OutSim lines of
+// the game's cfg.txt name.
+inline constexpr std::string_view kOutSimSection = "outsim";
+inline constexpr std::string_view kOutSimPortKey = "Port";
+inline constexpr std::uint16_t kDefaultOutSimPort = 29998;
 
 // The game command: a command line as splitCommandLine reads it (on Linux typically
 // wine "C:\LFS\LFS.exe", on Windows the quoted path of LFS.exe) and the folder it starts in (empty:
@@ -41,5 +47,9 @@ void writeGameCodePage(IniFile& ini, CodePage codePage);
 // Missing keys read as empty.
 GameCommand readGameCommand(IniFile& ini);
 void writeGameCommand(IniFile& ini, const GameCommand& command);
+
+// [outsim] Port; kDefaultOutSimPort when missing or no port (1 to 65535), in which case `problem` (when
+// given) says what was found.
+std::uint16_t readOutSimPort(IniFile& ini, std::string* problem = nullptr);
 
 }  // namespace gw
