@@ -9,7 +9,9 @@
 #include "editors/size_converters.h"
 #include "files/page_sections.h"
 #include "game/release.h"
+#include "files/file_error.h"
 #include "game/outsim_config.h"
+#include "platform/safe_file.h"
 #include "graph/chart_csv.h"
 #include "graph/run_files.h"
 #include "tweaks/upkeep_tick.h"
@@ -260,8 +262,62 @@ StatusTexts Application::status() const {
 }
 
 void Application::setUpLiveData(std::uint16_t port, const std::filesystem::path& gameFolder) {
+    livePort_ = port;
+    gameFolder_ = gameFolder;
     if (live_->port() != port) live_->rebind(port);
     live_->setOutSimOpts(readOutSimOpts(gameFolder));
+}
+
+void Application::writeOutSimConfig() {
+    if (gameFolder_.empty()) {
+        prompter_.showMessage(MessageKind::Error,
+                              "The game folder is not known. Set it in \"Game command...\" (the folder LFS.exe is "
+                              "in), then try again.");
+        return;
+    }
+    const std::filesystem::path cfgFile = gameFolder_ / kGameConfigFileName;
+    const FileRead read = readRegularFile(cfgFile, kGameConfigLimit, Links::Follow);
+    if (!read.exists || !read.error.empty()) {
+        prompter_.showMessage(MessageKind::Error,
+                              "Cannot read " + displayPath(cfgFile) + ": " +
+                                  (read.exists ? read.error : std::string("there is no such file; the game writes it "
+                                                                          "when it first quits")) + ".");
+        return;
+    }
+    const std::uint16_t port = livePort_ != 0 ? livePort_ : live_->port();
+    const OutSimConfigPlan plan = planOutSimConfig(read.bytes, port);
+    if (plan.changes.empty()) {
+        prompter_.showMessage(MessageKind::Information, displayPath(cfgFile) +
+                                                            " already sends OutSim with its drive data to Gearwick "
+                                                            "(127.0.0.1:" + std::to_string(port) + ").");
+        return;
+    }
+    // The game writes cfg.txt when it quits: a change made while it runs would be undone.
+    app_.supervisorTick();
+    if (app_.running()) {
+        prompter_.showMessage(MessageKind::Warning,
+                              "LFS is running. It writes cfg.txt when it quits, which would undo the change: quit "
+                              "the game first, then try again.");
+        return;
+    }
+    if (!prompter_.ask("Change these lines of " + displayPath(cfgFile) + "?\n\n" + describeChanges(plan) +
+                       "\nNo other line changes; the file as it was is kept in " + std::string(kGameConfigBackupName) +
+                       ". The game reads the lines when it next starts.")) {
+        return;
+    }
+    if (!plan.otherTarget.empty() &&
+        !prompter_.ask("OutSim is sent to another program now, at " + plan.otherTarget +
+                       " (a motion rig?). That program gets no more OutSim data after this change. Send OutSim "
+                       "to Gearwick instead?")) {
+        return;
+    }
+    const OutSimConfigWrite written = gw::writeOutSimConfig(cfgFile, read.bytes, plan);
+    if (!written.error.empty()) {
+        prompter_.showMessage(MessageKind::Error, "cfg.txt was not changed: " + written.error + ".");
+        return;
+    }
+    live_->setOutSimOpts(plan.opts);
+    post({"cfg.txt now sends OutSim to Gearwick; the game reads it when it next starts.", NoteKind::Done});
 }
 
 void Application::supervisorTick() {
@@ -461,6 +517,10 @@ void Application::run(UiAction action) {
     }
     if (action == UiAction::WriteAll) {
         writeAll();
+        return;
+    }
+    if (action == UiAction::WriteOutSimConfig) {
+        writeOutSimConfig();
         return;
     }
     if (action == UiAction::UndoLastWrite) {
@@ -672,6 +732,7 @@ void Application::perform(UiAction action) {
             break;
         case UiAction::UndoLastWrite:
         case UiAction::WriteAll:
+        case UiAction::WriteOutSimConfig:
             break;
     }
 }

@@ -57,7 +57,7 @@ public:
     LiveReceiver& liveData() { return *live_; }
     // Receives the live data on `port` (the settings' [outsim] Port; another when it is taken) and
     // reads the layout of OutSim's packets from the cfg.txt in `gameFolder` (none: the usual layouts).
-    void setUpLiveData(std::uint16_t port, const std::filesystem::path& gameFolder);
+    void setUpLiveData(std::uint16_t port, const std::filesystem::path& gameFolder) override;
     EditorPages& pages() { return pages_; }
     EngineEditor& engine() { return pages_.engine; }
     PatchToggles& toggles() { return toggles_; }
@@ -131,6 +131,8 @@ private:
     bool pageReachable(EditorPage page);
     // "Write ALL": every page holding values not yet written, in one undo entry.
     void writeAll();
+    // "OutSim lines in cfg.txt...": shows the change, asks, and writes it while the game does not run.
+    void writeOutSimConfig();
     void loadSection(ValueFileType type, const SectionLayout& layout);
     void saveSection(ValueFileType type, const SectionLayout& layout);
     void post(const StatusNote& note) { notes_.post(note.text, note.kind); }
@@ -163,6 +165,8 @@ private:
     ValueFiles files_;
     // Before the graph, which uses it.
     std::unique_ptr<LiveReceiver> live_;
+    std::uint16_t livePort_ = 0;
+    std::filesystem::path gameFolder_;
     Graph graph_;
     TeleportSlots teleport_;
     HotkeyDispatcher hotkeys_;

@@ -192,9 +192,13 @@ OutSimConfigWrite writeOutSimConfig(const std::filesystem::path& cfgFile, const 
     if (plan.changes.empty()) return {};
     const std::filesystem::path backup = cfgFile.parent_path() / kGameConfigBackupName;
     std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(backup, error))) {
-        if (const auto problem = replaceRegularFile(backup, original, Links::Refuse))
+    const bool kept = std::filesystem::exists(std::filesystem::symlink_status(backup, error));
+    if (kept) {
+        // Only a file can be the backup; anything else there is no copy of cfg.txt to rely on.
+        if (const auto problem = notRegularFile(backup, Links::Refuse))
             return {false, "cannot keep a backup in " + backup.string() + ": " + *problem};
+    } else if (const auto problem = replaceRegularFile(backup, original, Links::Refuse)) {
+        return {false, "cannot keep a backup in " + backup.string() + ": " + *problem};
     }
     if (const auto problem = replaceRegularFile(cfgFile, plan.content, Links::Follow))
         return {false, "cannot write " + cfgFile.string() + ": " + *problem};

@@ -67,6 +67,7 @@ MainWindow::MainWindow(WindowModel& model, std::filesystem::path settingsFile, Q
     // Before the pages exist, so the first page shows the stored choice and the first tick reads with it.
     if (settings_) model_.setCodePage(settings_->gameCodePage());
     if (settings_) gameCommand_ = settings_->gameCommand();
+    if (settings_) model_.setUpLiveData(settings_->outSimPort(), gameCommand_.folder);
     setObjectName(QStringLiteral("AMain"));
     setWindowTitle(windowCaption());
     setFont(windowFont());
@@ -243,6 +244,7 @@ bool MainWindow::editGameCommand() {
     GameCommandDialog dialog(gameCommand_, this);
     if (dialog.exec() != QDialog::Accepted) return false;
     gameCommand_ = dialog.command();
+    model_.setUpLiveData(settings_ ? settings_->outSimPort() : kDefaultOutSimPort, gameCommand_.folder);
     // Kept at once: the command is worth having even if the program does not end in good order.
     if (settings_ && !settings_->setGameCommand(gameCommand_)) {
         QMessageBox::warning(this, QStringLiteral("Warning"),
