@@ -27,7 +27,7 @@ BENCHMARK(BM_DecodeOutSimDatagram);
 void BM_OutSimDatagramToChartPoint(benchmark::State& state) {
     ManualClock clock;
     testing::FakeSession session;
-    session.setRunning(false);
+    session.setMapSelected(false);
     GraphFields fields;
     EngineFields engine;
     TweakFields tweaks;

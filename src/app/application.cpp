@@ -293,7 +293,6 @@ void Application::writeOutSimConfig() {
         return;
     }
     // The game writes cfg.txt when it quits: a change made while it runs would be undone.
-    app_.supervisorTick();
     if (app_.running()) {
         prompter_.showMessage(MessageKind::Warning,
                               "LFS is running. It writes cfg.txt when it quits, which would undo the change: quit "

@@ -107,11 +107,10 @@ bool GraphSampler::readSource() {
         receiver_->drain();
         receiver_->keepStreams();
     }
-    // Memory serves where a map knows the release, unless the user chose OutSim; without a map only the
-    // streams can.
-    const bool memoryUsable = session_.running() && session_.mapRelease().has_value();
+    // Memory serves where a map knows the release, unless the user chose OutSim; a game no map knows
+    // (or whose memory stays closed) only the streams can serve. No game at all is off the track.
     const bool outSimChosen = fields_.cbGraphSource.index() == static_cast<int>(GraphSource::OutSim);
-    if (receiver_ && (!memoryUsable || outSimChosen)) {
+    if (receiver_ && session_.running() && (!session_.mapRelease() || outSimChosen)) {
         source_ = GraphSource::OutSim;
         return readStreams();
     }

@@ -16,7 +16,7 @@ struct StreamGraph {
         auto owned = std::make_unique<FakeUdpSocket>(29998);
         socket = owned.get();
         live = std::make_unique<LiveReceiver>(std::move(owned), clock);
-        f.session.setRunning(memory);
+        f.session.setMapSelected(memory);
         // The fixture's own graph lets go of the fields before this one takes them.
         f.graph.reset();
         f.graph = std::make_unique<Graph>(f.session, f.fields, f.redline, f.freezeCar, clock, clock,
@@ -135,6 +135,15 @@ public:
     std::vector<unsigned> outSim;
     std::vector<unsigned> outGauge;
 };
+
+TEST(StreamSource, WithoutAGameChartingStopsAtOnceAsAlways) {
+    StreamGraph g;
+    g.f.session.setRunning(false);
+    g.f.fields.cGraphReading.setChecked(true);
+    g.tick();
+    EXPECT_FALSE(g.f.fields.cGraphReading.checked());
+    EXPECT_EQ(g.f.messages.back(), "Charting stopped (not on track).");
+}
 
 TEST(StreamSource, TheGraphAsksForTheStreamsWhileItRuns) {
     StreamGraph g;

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <utility>
+
 namespace gw {
 
 namespace {
@@ -116,7 +119,7 @@ UdpOpenResult openUdpSocket(std::uint16_t port) {
     BOOL exclusive = TRUE;
     setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
     u_long nonBlocking = 1;
-    if (ioctlsocket(socket, FIONBIO, &nonBlocking) != 0) return fail();
+    if (ioctlsocket(socket, static_cast<long>(FIONBIO), &nonBlocking) != 0) return fail();
     const sockaddr_in address = loopback(port);
     if (bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return fail();
     sockaddr_in bound{};
