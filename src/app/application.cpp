@@ -9,6 +9,9 @@
 #include "editors/size_converters.h"
 #include "files/page_sections.h"
 #include "game/release.h"
+#include "files/file_error.h"
+#include "game/outsim_config.h"
+#include "platform/safe_file.h"
 #include "graph/chart_csv.h"
 #include "graph/run_files.h"
 #include "tweaks/upkeep_tick.h"
@@ -146,8 +149,9 @@ Application::Application(std::unique_ptr<ProcessList> processes, Prompter& promp
                    [this] { return app_.gameLink().attachment(); }),
       vtec_(app_, fields_.tweaks, [this] { return app_.gameLink().attachment(); }),
       files_(prompter_, folders),
+      live_(LiveReceiver::open(0, clock_)),
       graph_(app_, fields_.graph, fields_.engine.seRedline, fields_.tweaks.cFreezeCar, clock_, scheduler_,
-             [this](const std::string& text) { noting_.showGameMessage(text); }),
+             [this](const std::string& text) { noting_.showGameMessage(text); }, live_.get()),
       teleport_(app_, noting_),
       hotkeys_(app_, noting_, maintenance_, fields_.tweaks.cFreezeTyres, teleport_),
       starter_(app_.gameLink(), folders.dataFolder.empty() ? std::filesystem::path() : folders.dataFolder / kGameLogFileName,
@@ -258,9 +262,71 @@ StatusTexts Application::status() const {
     return status;
 }
 
+void Application::setUpLiveData(std::uint16_t port, const std::filesystem::path& gameFolder) {
+    livePort_ = port;
+    gameFolder_ = gameFolder;
+    if (live_->port() != port) live_->rebind(port);
+    live_->setOutSimOpts(readOutSimOpts(gameFolder));
+}
+
+void Application::writeOutSimConfig() {
+    if (gameFolder_.empty()) {
+        prompter_.showMessage(MessageKind::Error,
+                              "The game folder is not known. Set it in \"Game command...\" (the folder LFS.exe is "
+                              "in), then try again.");
+        return;
+    }
+    const std::filesystem::path cfgFile = gameFolder_ / kGameConfigFileName;
+    const FileRead read = readRegularFile(cfgFile, kGameConfigLimit, Links::Follow);
+    if (!read.exists || !read.error.empty()) {
+        prompter_.showMessage(MessageKind::Error,
+                              "Cannot read " + displayPath(cfgFile) + ": " +
+                                  (read.exists ? read.error : std::string("there is no such file; the game writes it "
+                                                                          "when it first quits")) + ".");
+        return;
+    }
+    const std::uint16_t port = livePort_ != 0 ? livePort_ : live_->port();
+    const OutSimConfigPlan plan = planOutSimConfig(read.bytes, port);
+    if (plan.changes.empty()) {
+        prompter_.showMessage(MessageKind::Information, displayPath(cfgFile) +
+                                                            " already sends OutSim with its drive data to Gearwick "
+                                                            "(127.0.0.1:" + std::to_string(port) + ").");
+        return;
+    }
+    // The game writes cfg.txt when it quits: a change made while it runs would be undone.
+    if (app_.running()) {
+        prompter_.showMessage(MessageKind::Warning,
+                              "LFS is running. It writes cfg.txt when it quits, which would undo the change: quit "
+                              "the game first, then try again.");
+        return;
+    }
+    if (!prompter_.ask("Change these lines of " + displayPath(cfgFile) + "?\n\n" + describeChanges(plan) +
+                       "\nNo other line changes; the file as it was is kept in " + std::string(kGameConfigBackupName) +
+                       ". The game reads the lines when it next starts.")) {
+        return;
+    }
+    if (!plan.otherTarget.empty() &&
+        !prompter_.ask("OutSim is sent to another program now, at " + plan.otherTarget +
+                       " (a motion rig?). That program gets no more OutSim data after this change. Send OutSim "
+                       "to Gearwick instead?")) {
+        return;
+    }
+    const OutSimConfigWrite written = gw::writeOutSimConfig(cfgFile, read.bytes, plan);
+    if (!written.error.empty()) {
+        prompter_.showMessage(MessageKind::Error, "cfg.txt was not changed: " + written.error + ".");
+        return;
+    }
+    live_->setOutSimOpts(plan.opts);
+    post({"cfg.txt now sends OutSim to Gearwick; the game reads it when it next starts.", NoteKind::Done});
+}
+
 void Application::supervisorTick() {
     ticking_ = true;
     app_.supervisorTick();
+    // Between graph runs the streams may still come (cfg.txt sends OutSim by itself): what waits is
+    // taken, so a new run starts from what is new. A request InSim could not send yet goes now.
+    if (!fields_.graph.cGraphReading.checked()) live_->drain();
+    live_->keepStreams();
     ticking_ = false;
     sinceWork_.restart();
     if (const auto ended = starter_.commandEndedWithoutGame()) {
@@ -456,6 +522,10 @@ void Application::run(UiAction action) {
     }
     if (action == UiAction::WriteAll) {
         writeAll();
+        return;
+    }
+    if (action == UiAction::WriteOutSimConfig) {
+        writeOutSimConfig();
         return;
     }
     if (action == UiAction::UndoLastWrite) {
@@ -669,6 +739,7 @@ void Application::perform(UiAction action) {
             break;
         case UiAction::UndoLastWrite:
         case UiAction::WriteAll:
+        case UiAction::WriteOutSimConfig:
             break;
     }
 }

@@ -19,6 +19,7 @@
 #include "editors/random_source.h"
 #include "fields/field_sets.h"
 #include "files/value_files.h"
+#include "game/live_receiver.h"
 #include "graph/graph.h"
 #include "hotkeys/hotkey_dispatch.h"
 #include "hotkeys/in_game_messages.h"
@@ -52,6 +53,11 @@ public:
     AppModel& app() { return app_; }
     const AppModel& app() const { return app_; }
     Graph& graph() { return graph_; }
+    // The receiver of the game's OutGauge and OutSim; its port is the UDPPort of InSim's IS_ISI.
+    LiveReceiver& liveData() { return *live_; }
+    // Receives the live data on `port` (the settings' [outsim] Port; another when it is taken) and
+    // reads the layout of OutSim's packets from the cfg.txt in `gameFolder` (none: the usual layouts).
+    void setUpLiveData(std::uint16_t port, const std::filesystem::path& gameFolder) override;
     EditorPages& pages() { return pages_; }
     EngineEditor& engine() { return pages_.engine; }
     PatchToggles& toggles() { return toggles_; }
@@ -127,6 +133,8 @@ private:
     bool pageReachable(EditorPage page);
     // "Write ALL": every page holding values not yet written, in one undo entry.
     void writeAll();
+    // "OutSim lines in cfg.txt...": shows the change, asks, and writes it while the game does not run.
+    void writeOutSimConfig();
     void loadSection(ValueFileType type, const SectionLayout& layout);
     void saveSection(ValueFileType type, const SectionLayout& layout);
     void post(const StatusNote& note) { notes_.post(note.text, note.kind); }
@@ -157,6 +165,10 @@ private:
     CarMaintenance maintenance_;
     Vtec vtec_;
     ValueFiles files_;
+    // Before the graph, which uses it.
+    std::unique_ptr<LiveReceiver> live_;
+    std::uint16_t livePort_ = 0;
+    std::filesystem::path gameFolder_;
     Graph graph_;
     TeleportSlots teleport_;
     HotkeyDispatcher hotkeys_;

@@ -62,3 +62,20 @@ std::uint16_t readInSimPort(IniFile& ini, std::string* problem) {
 void writeInSimPort(IniFile& ini, std::uint16_t port) { ini.writeInteger(kInSimSection, kInSimPortKey, port); }
 
 }  // namespace gw
+
+namespace gw {
+
+std::uint16_t readOutSimPort(IniFile& ini, std::string* problem) {
+    const auto text = ini.read(kOutSimSection, kOutSimPortKey);
+    if (!text) return kDefaultOutSimPort;
+    unsigned port = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), port);
+    if (error == std::errc() && end == text->data() + text->size() && port >= 1 && port <= 65535)
+        return static_cast<std::uint16_t>(port);
+    if (problem != nullptr)
+        *problem = "[" + std::string(kOutSimSection) + "] " + std::string(kOutSimPortKey) + "=" + shownText(*text) +
+                   " is no UDP port (1 to 65535)";
+    return kDefaultOutSimPort;
+}
+
+}  // namespace gw

@@ -23,6 +23,11 @@ inline constexpr std::string_view kGameCommandKey = "Command";
 inline constexpr std::string_view kGameFolderKey = "Folder";
 inline constexpr std::string_view kInSimSection = "insim";
 inline constexpr std::string_view kInSimPortKey = "Port";
+// [outsim] Port: the UDP port Gearwick receives the game's live data on, and the one the OutSim lines of
+// the game's cfg.txt name.
+inline constexpr std::string_view kOutSimSection = "outsim";
+inline constexpr std::string_view kOutSimPortKey = "Port";
+inline constexpr std::uint16_t kDefaultOutSimPort = 29998;
 
 // The game command: a command line as splitCommandLine reads it (on Linux typically
 // wine "C:\LFS\LFS.exe", on Windows the quoted path of LFS.exe) and the folder it starts in (empty:
@@ -51,5 +56,8 @@ std::uint16_t readInSimPort(IniFile& ini, std::string* problem = nullptr);
 void writeInSimPort(IniFile& ini, std::uint16_t port);
 // A port as the user writes it (--insim-port, the setting): 0 to 65535, digits only.
 std::optional<std::uint16_t> parseInSimPort(std::string_view text);
+// [outsim] Port; kDefaultOutSimPort when missing or no port (1 to 65535), in which case `problem` (when
+// given) says what was found.
+std::uint16_t readOutSimPort(IniFile& ini, std::string* problem = nullptr);
 
 }  // namespace gw

@@ -74,6 +74,7 @@ enum class UiAction {
     QuickSaveDemoWheels,      // sbDemoWheelsQuicksave
     UndoLastWrite,            // "Undo last write" (Ctrl+Z)
     WriteAll,                 // sbWriteAll
+    WriteOutSimConfig,        // sbOutSimConfig: the OutSim lines of the game's cfg.txt
 };
 
 // The picture formats "Save image" offers besides the chart's CSV.
@@ -154,6 +155,9 @@ public:
     // kept in the settings file. None by default.
     virtual std::vector<std::filesystem::path> applyOnStartFiles() const { return {}; }
     virtual void setApplyOnStartFiles(std::vector<std::filesystem::path> /*files*/) {}
+    // The UDP port of the game's live data ([outsim] Port) and the game folder whose cfg.txt
+    // "OutSim lines in cfg.txt..." changes; kept in the settings file.
+    virtual void setUpLiveData(std::uint16_t /*port*/, const std::filesystem::path& /*gameFolder*/) {}
 };
 
 }  // namespace gw

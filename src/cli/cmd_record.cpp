@@ -1,10 +1,13 @@
 // `gearwick-cli record`: runs the graph headless with one of its presets until charting stops (or the
 // time is up) and writes the chart as CSV, leaving the car frozen or not as it found it.
+#include "app/game_settings.h"
+#include "app/live_settings.h"
 #include "cli/cli_prompter.h"
 #include "cli/command.h"
 #include "graph/chart_csv.h"
 #include "graph/graph.h"
 #include "graph/run_history.h"
+#include "platform/data_folder.h"
 #include "tweaks/car_maintenance.h"
 
 #include <array>
@@ -62,6 +65,7 @@ struct RecordOptions {
     std::optional<int> interval;
     double timeoutSeconds = kDefaultTimeoutSeconds;
     bool imperial = false;
+    std::optional<GraphSource> source;
     std::filesystem::path output;
 };
 
@@ -77,10 +81,20 @@ std::optional<std::string> parseOptions(std::vector<std::string> args, RecordOpt
     const auto preset = takeOption(args, "--preset", missing);
     const auto interval = takeOption(args, "--interval", missing);
     const auto timeout = takeOption(args, "--timeout", missing);
+    const auto source = takeOption(args, "--source", missing);
     auto output = takeOption(args, "-o", missing);
     if (!output) output = takeOption(args, "--output", missing);
     options.imperial = takeFlag(args, "--imperial");
-    if (missing) return "--preset, --interval, --timeout and -o need a value";
+    if (missing) return "--preset, --interval, --timeout, --source and -o need a value";
+    if (source) {
+        if (*source == "memory") {
+            options.source = GraphSource::Memory;
+        } else if (*source == "outsim") {
+            options.source = GraphSource::OutSim;
+        } else {
+            return "--source must be memory or outsim, not \"" + *source + "\"";
+        }
+    }
     if (!args.empty()) return "unexpected argument \"" + args.front() + "\"";
     if (!preset) return "--preset is required (dyno, acceleration, rpm or race)";
     bool known = false;
@@ -113,11 +127,25 @@ int runRecord(CommandContext& context) {
         context.err << "gearwick-cli: record: " << *problem << '\n';
         return kExitUsage;
     }
-    if (const int status = requireGame(context); status != kExitOk) return status;
+    Application& application = context.application;
+    // A release no memory map knows (or a game whose memory stays closed) still sends OutSim: the graph
+    // then takes its values from there. Memory stays the source where it works, unless --source says.
+    const GameState state = context.app.gameState();
+    const bool memory = state == GameState::Attached && options.source != GraphSource::OutSim;
+    if (state == GameState::NotRunning || (!memory && options.source == GraphSource::Memory)) {
+        if (const int status = requireGame(context); status != kExitOk) return status;
+    }
+    const LiveDataSettings live = readLiveDataSettings(settingsFilePath(systemEnvironment()));
+    if (!live.problem.empty()) context.err << "gearwick-cli: " << live.problem << '\n';
+    application.setUpLiveData(live.port, live.gameFolder);
+    if (!memory) {
+        context.err << "Recording from OutSim on UDP port " << application.liveData().port() << ".\n";
+        if (!application.liveData().socketProblem().empty())
+            context.err << "gearwick-cli: record: no UDP socket: " << application.liveData().socketProblem() << '\n';
+    }
     // From here on the car may be frozen: a signal must find it unfrozen again.
     const StopSignals signals;
 
-    Application& application = context.application;
     RunLoop& loop = context.loop;
     FieldSets& fields = application.fields();
     Graph& graph = application.graph();
@@ -126,7 +154,9 @@ int runRecord(CommandContext& context) {
     application.notes().setListener([&context, &application] {
         context.err << application.notes().current().text << '\n';
     });
-    application.engine().tabEngineShow();
+    // The engine page gives the redline from memory; the streams carry none.
+    if (memory) application.engine().tabEngineShow();
+    fields.graph.cbGraphSource.setIndex(static_cast<int>(memory ? GraphSource::Memory : GraphSource::OutSim));
     const bool wasFrozen = maintenance.isCarFrozen();
 
     fields.graph.cSi.setChecked(!options.imperial);
@@ -165,12 +195,17 @@ int runRecord(CommandContext& context) {
     }
     // A file the user has is never replaced by an empty or failed run.
     const std::string kept = " " + options.output.string() + " was not written.\n";
+    // What the chart says of its source when the streams gave nothing to chart (no drive data, none at all).
+    const std::string& sourceNote = chart.text(ChartText::SourceLabel);
+    const bool sourceExplains = !memory && !sourceNote.empty() && sourceNote.rfind("Live data:", 0) != 0;
     if (points == 0) {
         context.err << "gearwick-cli: record: nothing was recorded;" << kept;
+        if (sourceExplains) context.err << "gearwick-cli: record: " << sourceNote << '\n';
         return failed;
     }
-    if (reason == "not on track") {
-        context.err << "gearwick-cli: record: the run failed (not on track);" << kept;
+    if (reason == "not on track" || reason == kNoLiveDataReason) {
+        context.err << "gearwick-cli: record: the run failed (" << reason << ");" << kept;
+        if (sourceExplains) context.err << "gearwick-cli: record: " << sourceNote << '\n';
         return kExitFailed;
     }
     // On a signal the user ended the run, and gets what it holds; otherwise a dyno pull cut short is
@@ -192,7 +227,8 @@ int runRecord(CommandContext& context) {
 
 const CommandRegistration registration{{
     "record",
-    "--preset dyno|acceleration|rpm|race [--interval MS] [--timeout SECONDS] [--imperial] -o FILE.csv",
+    "--preset dyno|acceleration|rpm|race [--interval MS] [--timeout SECONDS] [--imperial] [--source memory|outsim] "
+    "-o FILE.csv",
     "Record the live graph with a preset until charting stops, and write it as CSV.",
     "Reads the engine page (so the redline is the car's), applies the graph preset as the window's\n"
     "\"Graph presets\" do, enables graphing and samples every --interval milliseconds (default 10)\n"
@@ -206,8 +242,14 @@ const CommandRegistration registration{{
     "written. A run with no points, a run that failed and a dyno pull of less than 1,000 RPM or 20\n"
     "points write no file, so an existing FILE.csv is never replaced by nothing. Progress messages go\n"
     "to stderr.\n"
+    "The live values come from the game's memory where a memory map knows the release, otherwise from\n"
+    "its OutSim stream on the UDP port of [outsim] Port (default 29998; see outsim-config): rpm from\n"
+    "the engine speed, torque from OutSim's full-throttle torque at that speed, power from both.\n"
+    "--source chooses where both can serve. Without a redline from memory the pull ends on the brake,\n"
+    "on deceleration or at --timeout.\n"
     "Exit codes: 0 recorded, 1 nothing was recorded, the player is not on track or the file cannot be\n"
-    "written, 2 wrong command line, 3 the game is not running, 4 unknown release, 130 and 143 stopped\n"
+    "written, 2 wrong command line, 3 the game is not running, 4 unknown release with --source memory,\n"
+    "130 and 143 stopped\n"
     "by SIGINT and SIGTERM.",
     runRecord,
 }};

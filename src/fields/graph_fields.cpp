@@ -5,12 +5,13 @@ namespace gw {
 const std::array<std::string_view, 6> kGraphQuantityItems = {"Time",        "Speed",     "RPMs",
                                                              "Speed delta", "RPM delta", "Torque"};
 const std::array<std::string_view, 4> kGraphPresetItems = {"Dyno", "Acceleration", "RPMs", "Speed (Race)"};
+const std::array<std::string_view, 2> kGraphSourceItems = {"Game memory", "OutSim"};
 
 GraphFields::GraphFields() : FieldPage("Graph") {
     adopt({&cGraphReading, &seGraphReadInterval, &cbGraphX, &cbGraphY, &cGraphStartSpeed, &veGraphStartSpeed,
            &cGraphStartRPM, &veGraphStartRPM, &cGraphStartGas, &cGraphStartGreen, &cGraphStartGear, &veStartGear,
            &cGraphStopRPM, &veGraphStopRPM, &cGraphStopDecel, &cGraphStopBrake, &cGraphStopFinished, &cSi, &veRPM,
-           &veSpeed, &veGear, &veGraphGearRatio, &veTorque, &veMaxTq, &veMaxHP, &rgGraphType});
+           &veSpeed, &veGear, &veGraphGearRatio, &veTorque, &veMaxTq, &veMaxHP, &cbGraphSource, &rgGraphType});
     fillGroup(gbGraphStartStop, {"veGraphStartSpeed", "veGraphStartRPM", "veGraphStopRPM", "veStartGear",
                                  "cGraphStartSpeed", "cGraphStartRPM", "cGraphStartGas", "cGraphStartGreen",
                                  "cGraphStartGear", "cGraphStopRPM", "cGraphStopDecel", "cGraphStopBrake",
@@ -45,6 +46,10 @@ GraphFields::GraphFields() : FieldPage("Graph") {
         peak->setReadOnly(true);
     }
     rgGraphType.setCaption("Graph presets");
+    cbGraphSource.setCaption("Live data from:");
+    cbGraphSource.setHint("Where the graph takes the engine's values when the game's memory and its OutSim "
+                          "stream can both give them. Without a memory map for the running release, OutSim "
+                          "is used.");
 }
 
 }  // namespace gw

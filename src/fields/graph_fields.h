@@ -13,9 +13,12 @@ namespace gw {
 // Items of `cbGraphX` and `cbGraphY` (index 0 to 5) and of `rgGraphType`.
 extern const std::array<std::string_view, 6> kGraphQuantityItems;
 extern const std::array<std::string_view, 4> kGraphPresetItems;
+// Items of `cbGraphSource`: where the graph takes the engine's values when both can give them.
+extern const std::array<std::string_view, 2> kGraphSourceItems;
 
 enum class GraphQuantity { Time = 0, Speed = 1, Rpm = 2, SpeedDelta = 3, RpmDelta = 4, Torque = 5 };
 enum class GraphPreset { Dyno = 0, Acceleration = 1, Rpm = 2, SpeedRace = 3 };
+enum class GraphSource { Memory = 0, OutSim = 1 };
 
 class GraphFields : public FieldPage {
 public:
@@ -53,6 +56,9 @@ public:
     // Peaks of the current chart; hidden and read-only.
     FloatField veMaxTq{"veMaxTq", 3};
     FloatField veMaxHP{"veMaxHP", 3};
+
+    // "Live data from": the game's memory (where a memory map knows the release) or its OutSim stream.
+    ChoiceField cbGraphSource{"cbGraphSource", itemList(kGraphSourceItems), 0};
 
     ChoiceField rgGraphType{"rgGraphType", itemList(kGraphPresetItems), 0, ChoiceStyle::Radio};  // "Graph presets"
 

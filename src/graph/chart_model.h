@@ -50,7 +50,8 @@ private:
 
 enum class ChartSeriesId { Series1 = 0, Series2 = 1 };
 
-enum class ChartText { Title, LeftAxisTitle, RightAxisTitle, BottomAxisTitle, MaxTorqueLabel, MaxPowerLabel };
+// `SourceLabel` says where the chart's values come from (game memory or OutSim), or what is missing.
+enum class ChartText { Title, LeftAxisTitle, RightAxisTitle, BottomAxisTitle, MaxTorqueLabel, MaxPowerLabel, SourceLabel };
 
 // The chart hears of every change as it happens, so it never has to rebuild a series.
 class ChartObserver {
@@ -89,7 +90,7 @@ private:
     static std::size_t index(ChartText which) { return static_cast<std::size_t>(which); }
 
     ChartSeries series_[2];
-    std::string texts_[6];
+    std::string texts_[7];
     std::vector<ChartObserver*> observers_;
 };
 

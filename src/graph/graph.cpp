@@ -5,16 +5,28 @@
 namespace gw {
 
 Graph::Graph(GameSession& session, GraphFields& fields, const IntField& redline, CheckField& freezeCar,
-             const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage)
+             const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage, LiveReceiver* live)
     : fields_(fields),
-      sampler_(session, fields, redline, chart_, runs_, clock, scheduler, std::move(showGameMessage)),
+      live_(live),
+      sampler_(session, fields, redline, chart_, runs_, clock, scheduler, std::move(showGameMessage), live),
       presets_(fields, freezeCar, chart_, sampler_),
       timer_(fields, scheduler, clock, [this] { sampler_.tick(); }) {
     fields_.cSi.setClickAction([this](CheckField&) { presets_.cSiClick(); });
     fields_.rgGraphType.setSelectAction([this](ChoiceField&) { presets_.rgGraphTypeClick(); });
     readingObserver_ = ScopedObserver(fields_.cGraphReading, [this](Field&, FieldChange change) {
-        if (change == FieldChange::Value && !fields_.cGraphReading.checked()) sampler_.finishRun();
+        if (change != FieldChange::Value) return;
+        if (!fields_.cGraphReading.checked()) sampler_.finishRun();
+        askForStreams();
     });
+    intervalObserver_ = ScopedObserver(fields_.seGraphReadInterval, [this](Field&, FieldChange change) {
+        if (change == FieldChange::Value && fields_.cGraphReading.checked()) askForStreams();
+    });
+}
+
+void Graph::askForStreams() {
+    if (!live_) return;
+    const int hundredths = fields_.seGraphReadInterval.value() / 10;
+    live_->wantStreams(fields_.cGraphReading.checked(), hundredths < 1 ? 1u : static_cast<unsigned>(hundredths));
 }
 
 Graph::~Graph() {

@@ -19,9 +19,10 @@ class Graph {
 public:
     // Wires `cGraphReading` (runs the timer), `cSi` (cSiClick) and a user's choice in `rgGraphType`
     // (rgGraphTypeClick). `redline` is the engine page's `seRedline`, `freezeCar` the tweaks'
-    // `cFreezeCar`. The fields must outlive the graph.
+    // `cFreezeCar`. The fields must outlive the graph. `live` (may be null) receives the game's UDP
+    // streams, which the graph asks for while "Graphing enabled" is checked.
     Graph(GameSession& session, GraphFields& fields, const IntField& redline, CheckField& freezeCar,
-          const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage);
+          const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage, LiveReceiver* live = nullptr);
     Graph(const Graph&) = delete;
     Graph& operator=(const Graph&) = delete;
     ~Graph();
@@ -47,7 +48,11 @@ public:
     const GraphTimer& timer() const { return timer_; }
 
 private:
+    // The streams every graph interval, in the game's hundredths of a second (at least one).
+    void askForStreams();
+
     GraphFields& fields_;
+    LiveReceiver* live_;
     ChartModel chart_;
     RunHistory runs_;
     GraphSampler sampler_;
@@ -55,6 +60,7 @@ private:
     GraphTimer timer_;
     // However charting ends (a stop condition, the user, leaving the track), the chart becomes a run.
     ScopedObserver readingObserver_;
+    ScopedObserver intervalObserver_;
 };
 
 }  // namespace gw

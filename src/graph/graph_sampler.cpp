@@ -6,6 +6,7 @@
 
 #include "graph/chart_csv.h"
 #include "graph/dyno_units.h"
+#include "game/outsim_config.h"
 
 namespace gw {
 
@@ -72,26 +73,101 @@ constexpr std::string_view kNotOnTrack = "not on track";
 
 }  // namespace
 
+std::string noDriveDataText() {
+    return "OutSim sends no drive data, so there is no torque to chart. Add the line \"OutSim Opts " +
+           hexText(kGearwickOutSimOpts) +
+           "\" to the game's cfg.txt (\"OutSim lines in cfg.txt...\" writes it), then restart the game.";
+}
+
+std::string waitingForStreamsText(std::uint16_t port) {
+    return "Live data: waiting for OutSim or OutGauge on UDP port " + std::to_string(port) + "...";
+}
+
+std::string noStreamsText(std::uint16_t port) {
+    return "No OutSim or OutGauge data reached UDP port " + std::to_string(port) +
+           ". Drive the car in the game, with InSim open or OutSim set up in cfg.txt.";
+}
+
 GraphSampler::GraphSampler(GameSession& session, GraphFields& fields, const IntField& redline, ChartModel& chart,
-                           RunHistory& runs, const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage)
+                           RunHistory& runs, const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage,
+                           LiveReceiver* live)
     : session_(session),
       fields_(fields),
       redline_(redline),
       chart_(chart),
       runs_(runs),
       scheduler_(scheduler),
+      clock_(clock),
       showGameMessage_(std::move(showGameMessage)),
+      receiver_(live),
       stopwatch_(clock) {}
 
-void GraphSampler::tick() {
+bool GraphSampler::readSource() {
+    if (receiver_) {
+        receiver_->drain();
+        receiver_->keepStreams();
+    }
+    // Memory serves where a map knows the release, unless the user chose OutSim; a game no map knows
+    // (or whose memory stays closed) only the streams can serve. No game at all is off the track.
+    const bool outSimChosen = fields_.cbGraphSource.index() == static_cast<int>(GraphSource::OutSim);
+    if (receiver_ && session_.running() && (!session_.mapRelease() || outSimChosen)) {
+        source_ = GraphSource::OutSim;
+        return readStreams();
+    }
+    source_ = GraphSource::Memory;
     if (!session_.isOnTrack()) {
         fields_.cGraphReading.setChecked(false);
         stopwatch_.stop();
         stopReason_ = kNotOnTrack;
         show("Charting stopped (" + std::string(kNotOnTrack) + ").");
-        return;
+        return false;
     }
-    live_ = showLiveData(fields_, readLiveData(session_));
+    LiveReading reading = readLiveData(session_);
+    if (receiver_) fillFromStreams(reading, receiver_->freshOutSim(), receiver_->freshOutGauge());
+    setSourceText(kSourceMemoryText);
+    live_ = showLiveData(fields_, reading);
+    return true;
+}
+
+bool GraphSampler::readStreams() {
+    const OutSimPacket* outSim = receiver_->freshOutSim();
+    const OutGaugePacket* outGauge = receiver_->freshOutGauge();
+    if (!outSim && !outGauge) {
+        // The streams take a moment to come after they were asked for, and pause with the game.
+        const auto now = clock_.now();
+        if (!waitingSince_) waitingSince_ = now;
+        if (now - *waitingSince_ < kLiveDataWait) {
+            if (!streamsSeen_) setSourceText(waitingForStreamsText(receiver_->port()));
+            return false;
+        }
+        // Streams that came and went mean the player left the car; none at all, that none reach us.
+        const std::string_view reason = streamsSeen_ ? kNotOnTrack : kNoLiveDataReason;
+        if (!streamsSeen_) setSourceText(noStreamsText(receiver_->port()));
+        fields_.cGraphReading.setChecked(false);
+        stopwatch_.stop();
+        stopReason_ = reason;
+        show("Charting stopped (" + std::string(reason) + ").");
+        return false;
+    }
+    waitingSince_.reset();
+    streamsSeen_ = true;
+    const bool driveData = outSim && outSim->drive;
+    // The dyno charts torque, which only OutSim's drive block carries: no made-up zeros.
+    if (dynoSelected() && !driveData) {
+        setSourceText(noDriveDataText());
+        return false;
+    }
+    setSourceText(outSim ? kSourceOutSimText : kSourceOutGaugeText);
+    live_ = showLiveData(fields_, readStreamData(outSim, outGauge));
+    return true;
+}
+
+void GraphSampler::setSourceText(std::string_view text) {
+    if (chart_.text(ChartText::SourceLabel) != text) chart_.setText(ChartText::SourceLabel, std::string(text));
+}
+
+void GraphSampler::tick() {
+    if (!readSource()) return;
 
     const TickState state{fields_, live_, redline_.value(), maximumSpeed_};
     doGraphing_ = false;
@@ -187,6 +263,8 @@ void GraphSampler::stopCharting(std::string_view reason) { stop(reason, true); }
 
 void GraphSampler::stop(std::string_view reason, bool sendPeaks) {
     stopwatch_.stop();
+    waitingSince_.reset();
+    streamsSeen_ = false;
     doGraphing_ = false;
     fields_.cGraphReading.setChecked(false);
     finishRun();
@@ -199,6 +277,9 @@ void GraphSampler::stop(std::string_view reason, bool sendPeaks) {
 }
 
 void GraphSampler::finishRun() {
+    // The next start waits for the streams afresh.
+    waitingSince_.reset();
+    streamsSeen_ = false;
     if (runKept_ || chart_.series1().empty()) return;
     runKept_ = true;
     Run run = runFromChart(chart_, chartCsvLayout(fields_));

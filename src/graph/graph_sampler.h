@@ -11,6 +11,7 @@
 #include "fields/graph_fields.h"
 #include "fields/int_field.h"
 #include "game/game_session.h"
+#include "game/live_receiver.h"
 #include "graph/chart_model.h"
 #include "graph/live_data.h"
 #include "graph/run_history.h"
@@ -26,13 +27,29 @@ using GameMessageSink = std::function<void(const std::string&)>;
 // other in the game's one chat-shortcut slot.
 inline constexpr Milliseconds kMaxPowerMessageDelay{1000};
 inline constexpr Milliseconds kMaxTorqueMessageDelay{1500};
+// How long charting from the UDP streams waits for a first packet before it gives up.
+inline constexpr Milliseconds kLiveDataWait{3000};
+
+// The source texts of the chart.
+inline constexpr std::string_view kSourceMemoryText = "Live data: game memory";
+inline constexpr std::string_view kSourceOutSimText = "Live data: OutSim";
+inline constexpr std::string_view kSourceOutGaugeText = "Live data: OutGauge";
+// How to get OutSim's drive block, which the dyno needs without memory.
+std::string noDriveDataText();
+// What charting from the streams waits for, with the port they must reach.
+std::string waitingForStreamsText(std::uint16_t port);
+// Why charting stopped when no stream came at all.
+std::string noStreamsText(std::uint16_t port);
+inline constexpr std::string_view kNoLiveDataReason = "no live data";
 
 class GraphSampler {
 public:
     // `redline` is the engine page's `seRedline`, which the stop-on-RPM condition measures against.
-    // Finished charts are kept in `runs`.
+    // Finished charts are kept in `runs`. `live` (may be null) receives the game's UDP streams: the
+    // second source of live data, and the only one on a release no memory map knows.
     GraphSampler(GameSession& session, GraphFields& fields, const IntField& redline, ChartModel& chart,
-                 RunHistory& runs, const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage);
+                 RunHistory& runs, const Clock& clock, Scheduler& scheduler, GameMessageSink showGameMessage,
+                 LiveReceiver* live = nullptr);
     GraphSampler(const GraphSampler&) = delete;
     GraphSampler& operator=(const GraphSampler&) = delete;
 
@@ -58,8 +75,17 @@ public:
     const std::string& stopReason() const { return stopReason_; }
     // The values of the last tick that reached the game, as shown.
     const LiveValues& liveValues() const { return live_; }
+    // Where the last tick took its values.
+    GraphSource source() const { return source_; }
+    // The receiver of the UDP streams; null without one.
+    LiveReceiver* receiver() const { return receiver_; }
 
 private:
+    // Reads this tick's values from the source in use; false when there are none to chart this tick
+    // (charting waits, or has stopped).
+    bool readSource();
+    bool readStreams();
+    void setSourceText(std::string_view text);
     void takeSample(std::string_view reason);
     void emptyChart();
     void stop(std::string_view reason, bool sendPeaks);
@@ -73,7 +99,13 @@ private:
     ChartModel& chart_;
     RunHistory& runs_;
     Scheduler& scheduler_;
+    const Clock& clock_;
     GameMessageSink showGameMessage_;
+    LiveReceiver* receiver_;
+    GraphSource source_ = GraphSource::Memory;
+    // Charting from the streams: since when no packet has come, and whether any came in this run.
+    std::optional<std::chrono::nanoseconds> waitingSince_;
+    bool streamsSeen_ = false;
     Stopwatch stopwatch_;
 
     LiveValues live_;

@@ -100,6 +100,55 @@ LiveReading readLiveData(const GameSession& session) {
     return reading;
 }
 
+namespace {
+
+// A pedal pressed at least this far counts as pressed, as the game's own pedal bytes do.
+constexpr float kPedalPressed = 0.05f;
+
+std::optional<std::uint8_t> streamGear(const OutSimPacket* outSim, const OutGaugePacket* outGauge) {
+    // Both streams count 0 reverse, 1 neutral, 2 first: the game's gear byte.
+    if (outSim && outSim->drive) return outSim->drive->gear;
+    if (outGauge) return outGauge->gear;
+    return std::nullopt;
+}
+
+}  // namespace
+
+LiveReading readStreamData(const OutSimPacket* outSim, const OutGaugePacket* outGauge) {
+    LiveReading reading;
+    if (outSim && outSim->main) {
+        const auto& v = outSim->main->velocity;
+        reading.speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    } else if (outGauge) {
+        reading.speed = outGauge->speed;
+    }
+    if (outSim && outSim->drive) {
+        reading.engineSpeed = outSim->drive->engineAngularVelocity;
+        reading.torque = outSim->drive->maxTorqueAtVelocity;
+    } else if (outGauge) {
+        reading.engineSpeed = outGauge->rpm / kRpmPerRadianPerSecond;
+    }
+    reading.gearByte = streamGear(outSim, outGauge);
+    float throttle = 0.0f;
+    float brake = 0.0f;
+    if (outSim && outSim->inputs) {
+        throttle = outSim->inputs->throttle;
+        brake = outSim->inputs->brake;
+    } else if (outGauge) {
+        throttle = outGauge->throttle;
+        brake = outGauge->brake;
+    }
+    reading.throttle = throttle >= kPedalPressed ? 1 : 0;
+    reading.brake = brake >= kPedalPressed ? 2 : 0;
+    // Finite floats can still make a speed beyond the float range.
+    if (!std::isfinite(reading.speed)) reading.speed = 0.0f;
+    return reading;
+}
+
+void fillFromStreams(LiveReading& reading, const OutSimPacket* outSim, const OutGaugePacket* outGauge) {
+    if (!reading.gearByte) reading.gearByte = streamGear(outSim, outGauge);
+}
+
 LiveValues showLiveData(GraphFields& fields, const LiveReading& reading) {
     // A value too large for its unit shows as the failure value too.
     const auto shown = [](float value) { return static_cast<double>(std::isfinite(value) ? value : 0.0f); };

@@ -7,6 +7,7 @@
 
 #include "fields/graph_fields.h"
 #include "game/game_session.h"
+#include "game/live_packets.h"
 
 namespace gw {
 
@@ -42,6 +43,16 @@ struct LiveValues {
 
 // Reads every live value of the player's car; unreadable values give 0 like any failed read.
 LiveReading readLiveData(const GameSession& session);
+
+// The same values from the game's UDP streams: engine speed, torque and gear from OutSim's drive block
+// (torque is the full-throttle torque at that engine speed), the pedals from its inputs and the road
+// speed from its velocity; OutGauge fills in what OutSim lacks (speed, engine speed, gear, pedals).
+// The streams tell nothing of the race start or finish: those read 0. Either packet may be null.
+LiveReading readStreamData(const OutSimPacket* outSim, const OutGaugePacket* outGauge);
+
+// What the memory map of the running release cannot give, taken from the streams (the gear on a 0.6
+// release).
+void fillFromStreams(LiveReading& reading, const OutSimPacket* outSim, const OutGaugePacket* outGauge);
 
 // Shows the reading in `veSpeed`, `veTorque`, `veRPM`, `veGear`, `veGraphGearRatio` and returns the
 // shown values. Without a gear source `veGear` is disabled (unknown) rather than showing a made-up gear.

@@ -129,6 +129,8 @@ void ChartView::textChanged(ChartText which, const std::string& text) {
         case ChartText::BottomAxisTitle: bottomAxisTitle_ = shown; break;
         // Both curves share the left axis; there is no right one to title.
         case ChartText::RightAxisTitle: return;
+        // The engine page shows it beside the chart.
+        case ChartText::SourceLabel: return;
         case ChartText::MaxTorqueLabel:
         case ChartText::MaxPowerLabel:
             (which == ChartText::MaxTorqueLabel ? maxTorqueText_ : maxPowerText_) = shown;

@@ -30,6 +30,31 @@ constexpr std::array<ButtonEntry, 4> kEngineButtons = {{
 constexpr ButtonEntry kPowerInfoButton = {"sbPowerInfo", "About overwriting...", "", UiAction::PowerOverwriteInfo};
 constexpr ButtonEntry kResetButton = {"sbReset", "Reset graph", "", UiAction::ResetGraph};
 constexpr ButtonEntry kHowToDynoButton = {"sbDyno", "How to Dyno", "", UiAction::HowToDyno};
+constexpr ButtonEntry kOutSimConfigButton = {"sbOutSimConfig", "OutSim lines in cfg.txt...",
+                                             "Show the change to the game's cfg.txt that sends OutSim's drive data "
+                                             "to Gearwick, and make it when you agree",
+                                             UiAction::WriteOutSimConfig};
+
+// Where the chart's values come from, or what is missing for them; follows the chart model's text.
+class SourceLabel final : public QLabel, public ChartObserver {
+public:
+    SourceLabel(ChartModel& chart, QWidget* parent) : QLabel(parent), chart_(chart) {
+        setObjectName(QStringLiteral("lGraphSource"));
+        setWordWrap(true);
+        setText(QString::fromStdString(chart_.text(ChartText::SourceLabel)));
+        chart_.addObserver(this);
+    }
+    ~SourceLabel() override { chart_.removeObserver(this); }
+    SourceLabel(const SourceLabel&) = delete;
+    SourceLabel& operator=(const SourceLabel&) = delete;
+
+    void textChanged(ChartText which, const std::string& text) override {
+        if (which == ChartText::SourceLabel) setText(QString::fromStdString(text));
+    }
+
+private:
+    ChartModel& chart_;
+};
 constexpr ButtonEntry kLoadRunButton = {"sbLoadRun", "Load run...", "Load a run saved as CSV to compare with",
                                         UiAction::LoadRun};
 constexpr ButtonEntry kClearRunsButton = {"sbClearRuns", "Clear runs",
@@ -130,6 +155,7 @@ QWidget* EnginePage::createGraphGroup() {
     connect(chart_->table(), &RunsTable::loadRequested, this, [this] { model_.run(UiAction::LoadRun); });
     connect(chart_->table(), &RunsTable::clearRequested, this, [this] { model_.run(UiAction::ClearRuns); });
     column->addWidget(chart_, 1);
+    column->addWidget(new SourceLabel(model_.chart(), box));
     auto* lower = new QHBoxLayout();
     lower->setSpacing(4);
     auto* liveAndControls = new QVBoxLayout();
@@ -157,6 +183,12 @@ QWidget* EnginePage::createGraphGroup() {
     runButtons->addWidget(makeActionButton(kClearRunsButton, model_, box));
     presets->addLayout(runButtons);
     presets->addWidget(makeActionButton(kHowToDynoButton, model_, box));
+    auto* source = new QHBoxLayout();
+    source->setSpacing(3);
+    source->addWidget(fieldCaption(model_.fields().graph.cbGraphSource, box));
+    source->addWidget(makeFieldWidget(model_.fields().graph.cbGraphSource, box), 1);
+    presets->addLayout(source);
+    presets->addWidget(makeActionButton(kOutSimConfigButton, model_, box));
     presets->addStretch(1);
     lower->addLayout(presets, 1);
     column->addLayout(lower);

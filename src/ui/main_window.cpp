@@ -68,6 +68,7 @@ MainWindow::MainWindow(WindowModel& model, std::filesystem::path settingsFile, Q
     if (settings_) model_.setCodePage(settings_->gameCodePage());
     if (settings_) gameCommand_ = settings_->gameCommand();
     if (settings_) model_.setInSimPort(settings_->inSimPort());
+    if (settings_) model_.setUpLiveData(settings_->outSimPort(), gameCommand_.folder);
     setObjectName(QStringLiteral("AMain"));
     setWindowTitle(windowCaption());
     setFont(windowFont());
@@ -245,6 +246,7 @@ bool MainWindow::editGameCommand() {
     if (dialog.exec() != QDialog::Accepted) return false;
     gameCommand_ = dialog.command();
     model_.setInSimPort(dialog.inSimPort());
+    model_.setUpLiveData(settings_ ? settings_->outSimPort() : kDefaultOutSimPort, gameCommand_.folder);
     // Kept at once: the command is worth having even if the program does not end in good order.
     if (settings_ && (!settings_->setGameCommand(gameCommand_) || !settings_->setInSimPort(dialog.inSimPort()))) {
         QMessageBox::warning(this, QStringLiteral("Warning"),

@@ -10,10 +10,11 @@ namespace {
 
 // The fields whose values outlive the run; the key is the name and the property, as
 // "veGraphStartSpeed.Value" and "cSi.Checked".
-constexpr std::array<std::string_view, 15> kStoredFields = {
+constexpr std::array<std::string_view, 16> kStoredFields = {
     "veGraphStartSpeed", "veGraphStartRPM",  "veGraphStopRPM",     "veStartGear",       "seVTEC",
     "cSi",               "cGraphStartGas",   "cGraphStartGear",    "cGraphStartGreen",  "cGraphStartRPM",
-    "cGraphStartSpeed",  "cGraphStopBrake",  "cGraphStopDecel",    "cGraphStopFinished", "cGraphStopRPM"};
+    "cGraphStartSpeed",  "cGraphStopBrake",  "cGraphStopDecel",    "cGraphStopFinished", "cGraphStopRPM",
+    "cbGraphSource"};
 
 constexpr std::string_view kLeftKey = "Left";
 constexpr std::string_view kTopKey = "Top";
@@ -82,9 +83,14 @@ void WindowSettings::restoreFields(FieldSets& fields) {
             number->setText(*text);
         } else if (auto* integer = field->as<IntField>()) {
             if (!text->empty()) integer->setText(*text);
+        } else if (auto* choice = field->as<ChoiceField>()) {
+            // Stored by the item's text, so a reordered list keeps the choice.
+            if (const int index = choice->indexOf(*text); index >= 0) choice->setIndex(index);
         }
     }
 }
+
+std::uint16_t WindowSettings::outSimPort() { return readOutSimPort(ini_); }
 
 bool WindowSettings::save(QPoint windowLocation, const FieldSets& fields, const std::filesystem::path& dialogFolder,
                           CodePage codePage, const std::vector<std::filesystem::path>& applyOnStart) {
@@ -110,6 +116,9 @@ void WindowSettings::write(IniFile& ini, QPoint windowLocation, const FieldSets&
             text = number->text();
         } else if (const auto* integer = field->as<IntField>()) {
             text = formatInteger(integer->value());
+        } else if (const auto* choice = field->as<ChoiceField>()) {
+            if (!choice->selectedText()) continue;
+            text = *choice->selectedText();
         } else {
             continue;
         }

@@ -35,6 +35,9 @@ public:
     // missing or unreadable.
     CodePage gameCodePage();
 
+    // [outsim] Port, the UDP port of the game's live data.
+    std::uint16_t outSimPort();
+
     // The command of "Start LFS" under [game] Command and Folder; empty when none was set.
     GameCommand gameCommand();
     // Stores it and writes the file at once; false when the file could not be written.

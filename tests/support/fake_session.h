@@ -28,7 +28,7 @@ public:
     const PlayerPlace& place() const override { return place_; }
     std::string_view releaseCode() const override { return code_; }
     bool family06() const override { return release_ && release_->family06; }
-    std::optional<Release> mapRelease() const override { return release_; }
+    std::optional<Release> mapRelease() const override { return mapSelected_ ? release_ : std::nullopt; }
     bool isInGarage() override { return running_ && inGarage_; }
     bool isOnTrack() override {
         ++onTrackQueries;
@@ -39,6 +39,8 @@ public:
     int onTrackQueries = 0;
 
     void setRunning(bool running) { running_ = running; }
+    // A running game whose release no map knows.
+    void setMapSelected(bool selected) { mapSelected_ = selected; }
     void setOnTrack(bool onTrack) { onTrack_ = onTrack; }
     void setInGarage(bool inGarage) { inGarage_ = inGarage; }
     void setPlayerSlot(int slot) {
@@ -53,6 +55,7 @@ private:
     std::string code_;
     std::optional<Release> release_;
     bool running_ = true;
+    bool mapSelected_ = true;
     bool onTrack_ = true;
     bool inGarage_ = false;
 };
