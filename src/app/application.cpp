@@ -322,7 +322,20 @@ void Application::writeOutSimConfig() {
 
 void Application::supervisorTick() {
     ticking_ = true;
+    // The game sends OutSim and OutGauge to the UDP port the connection's IS_ISI named: a connection
+    // that named another one is made anew.
+    InSimClient& inSim = app_.inSim();
+    if (inSim.udpPort() != live_->port()) {
+        inSim.setUdpPort(live_->port());
+        if (inSim.connected() || inSim.connecting()) inSim.end();
+    }
     app_.supervisorTick();
+    // A new connection is a game that knows nothing of what was asked on an earlier one.
+    const std::uint64_t connection = inSim.connected() ? inSim.handshakes() : 0;
+    if (connection != streamConnection_) {
+        streamConnection_ = connection;
+        live_->setStreamSwitch(connection != 0 ? &inSim : nullptr);
+    }
     // Between graph runs the streams may still come (cfg.txt sends OutSim by itself): what waits is
     // taken, so a new run starts from what is new. A request InSim could not send yet goes now.
     if (!fields_.graph.cGraphReading.checked()) live_->drain();

@@ -168,6 +168,8 @@ private:
     // Before the graph, which uses it.
     std::unique_ptr<LiveReceiver> live_;
     std::uint16_t livePort_ = 0;
+    // The InSim connection (by its handshake count) that switches the live streams; 0 for none.
+    std::uint64_t streamConnection_ = 0;
     std::filesystem::path gameFolder_;
     Graph graph_;
     TeleportSlots teleport_;

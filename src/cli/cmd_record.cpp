@@ -252,6 +252,12 @@ const CommandRegistration registration{{
     "130 and 143 stopped\n"
     "by SIGINT and SIGTERM.",
     runRecord,
+    /*showsInGameMessages=*/false,
+    /*startsGame=*/false,
+    /*oneJournalEntry=*/true,
+    /*waitsForGame=*/false,
+    // InSim switches the game's OutSim and OutGauge on for the run.
+    /*usesInSim=*/true,
 }};
 
 }  // namespace

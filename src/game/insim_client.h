@@ -5,6 +5,7 @@
 // it; a host that breaks the protocol is dropped and tried again on a later tick.
 #pragma once
 
+#include "game/live_stream_switch.h"
 #include "game/insim_packets.h"
 #include "platform/clock.h"
 #include "platform/tcp_socket.h"
@@ -30,7 +31,7 @@ struct InSimPlayer {
     bool pitted = false;
 };
 
-class InSimClient {
+class InSimClient final : public LiveStreamSwitch {
 public:
     // How long each stage may take before the connection is given up and tried again.
     static constexpr std::chrono::milliseconds kConnectTimeout{3000};
@@ -46,7 +47,7 @@ public:
 
     InSimClient(TcpConnector& connector, const Clock& clock);
     // Says goodbye (TINY_CLOSE) to a game it is connected to.
-    ~InSimClient();
+    ~InSimClient() override;
     InSimClient(const InSimClient&) = delete;
     InSimClient& operator=(const InSimClient&) = delete;
 
@@ -89,8 +90,8 @@ public:
     bool sendLocalMessage(std::string_view text, std::uint8_t sound = insim::sound::Message);
     // IS_SMALL SSP and SSG: OutSim and OutGauge to the UDP port of IS_ISI every `hundredths` of a second;
     // 0 stops them. False when not connected.
-    bool requestOutSim(unsigned hundredths);
-    bool requestOutGauge(unsigned hundredths);
+    bool requestOutSim(unsigned hundredths) override;
+    bool requestOutGauge(unsigned hundredths) override;
 
 private:
     enum class Stage : std::uint8_t { Idle, Connecting, Handshake, Ready };
