@@ -6,6 +6,7 @@
 #include "graph/graph.h"
 #include "graph/run_history.h"
 #include "tweaks/car_maintenance.h"
+#include "platform/utf8_path.h"
 
 #include <array>
 #include <charconv>
@@ -103,7 +104,7 @@ std::optional<std::string> parseOptions(std::vector<std::string> args, RecordOpt
         return "--timeout needs a number of seconds above 0, not \"" + *timeout + "\"";
     }
     if (!output || output->empty()) return "-o FILE.csv is required";
-    options.output = *output;
+    options.output = pathFromUtf8(*output);
     return std::nullopt;
 }
 
@@ -164,7 +165,7 @@ int runRecord(CommandContext& context) {
         context.out << chart.text(ChartText::MaxPowerLabel) << '\n' << chart.text(ChartText::MaxTorqueLabel) << '\n';
     }
     // A file the user has is never replaced by an empty or failed run.
-    const std::string kept = " " + options.output.string() + " was not written.\n";
+    const std::string kept = " " + utf8FromPath(options.output) + " was not written.\n";
     if (points == 0) {
         context.err << "gearwick-cli: record: nothing was recorded;" << kept;
         return failed;
@@ -183,10 +184,10 @@ int runRecord(CommandContext& context) {
         }
     }
     if (const auto error = writeChartCsv(options.output, chart, chartCsvLayout(fields.graph))) {
-        context.err << "gearwick-cli: record: cannot write " << error->path.string() << ": " << error->reason << '\n';
+        context.err << "gearwick-cli: record: cannot write " << utf8FromPath(error->path) << ": " << error->reason << '\n';
         return failed;
     }
-    context.err << points << " points written to " << options.output.string() << '\n';
+    context.err << points << " points written to " << utf8FromPath(options.output) << '\n';
     return signal != 0 ? failed : kExitOk;
 }
 
