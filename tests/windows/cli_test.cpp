@@ -307,9 +307,6 @@ TEST_F(WindowsCli, AConsoleShowsTextBeyondAsciiAsItIs) {
     const HANDLE screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                     &inherit, CONSOLE_TEXTMODE_BUFFER, nullptr);
     ASSERT_NE(screen, INVALID_HANDLE_VALUE);
-    // A file inside a file: the error names it.
-    std::ofstream(folder / L"J\u00fcrgen \u20ac") << "a file";
-    const fs::path missing = folder / L"J\u00fcrgen \u20ac" / L"x.gwv";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -317,7 +314,8 @@ TEST_F(WindowsCli, AConsoleShowsTextBeyondAsciiAsItIs) {
     startup.hStdOutput = screen;
     startup.hStdError = screen;
     PROCESS_INFORMATION info{};
-    std::wstring line = L"gearwick-cli.exe defaults cartypes -o \"" + missing.wstring() + L"\"";
+    // The refusal quotes the value it was given.
+    std::wstring line = L"gearwick-cli.exe --code-page \"J\u00fcrgen \u20ac\" status";
     ASSERT_NE(CreateProcessW(programPath("gearwick-cli.exe").wstring().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
                              nullptr, nullptr, &startup, &info),
               0);
