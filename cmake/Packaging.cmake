@@ -6,8 +6,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/io.github.gearwick.Gearwick.metainfo
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The man pages come from the programs' own --help, so they are made where the programs run (and not in
-# the sanitizer build, whose leak report at exit would fail the build).
-if(NOT CMAKE_CROSSCOMPILING AND NOT GW_SANITIZE)
+# the sanitizer build, whose leak report at exit would fail the build). Windows has no man pages, and a
+# native Windows build could not run the window without Qt's DLLs on the PATH; a program that does not
+# run where it is built has its page skipped with a word (cmake/make_man.cmake).
+if(NOT CMAKE_CROSSCOMPILING AND NOT GW_SANITIZE AND NOT WIN32)
   set(gw_man_pages)
   foreach(program gearwick gearwick-cli gearwick-sim)
     if(NOT TARGET ${program})
@@ -24,7 +26,7 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT GW_SANITIZE)
     list(APPEND gw_man_pages ${page})
   endforeach()
   add_custom_target(man_pages ALL DEPENDS ${gw_man_pages})
-  install(FILES ${gw_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${gw_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL)
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/completion/gearwick-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

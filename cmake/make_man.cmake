@@ -5,9 +5,15 @@ cmake_minimum_required(VERSION 3.25)
 
 function(run_help out)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} ${ARGN}
-                  OUTPUT_VARIABLE text ERROR_QUIET RESULT_VARIABLE status)
+                  OUTPUT_VARIABLE text ERROR_VARIABLE errors RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${PROGRAM} ${ARGN} failed: ${status}")
+    # A program that cannot run where it is built (a library it needs is not on the path) fails no
+    # build for its page: the page is left out.
+    message(STATUS "The man page of ${NAME} is skipped: ${PROGRAM} ${ARGN} does not run here (${status}) ${errors}")
+    file(REMOVE ${OUT})
+    set(${out} "" PARENT_SCOPE)
+    set(gw_help_failed TRUE PARENT_SCOPE)
+    return()
   endif()
   # Qt names the program by the path it was started from.
   string(REGEX REPLACE "Usage: [^ \n]*/" "Usage: " text "${text}")
@@ -24,6 +30,9 @@ function(as_roff out text)
 endfunction()
 
 run_help(help --help)
+if(gw_help_failed)
+  return()
+endif()
 string(TOUPPER "${NAME}" title)
 file(READ ${EXTRA} extra)
 # The extra file's first line is the summary of NAME; the rest are sections of their own.
@@ -47,6 +56,9 @@ if(NAME STREQUAL "gearwick-cli")
   endforeach()
 endif()
 
+if(gw_help_failed)
+  return()
+endif()
 string(APPEND page "${extra}")
 file(WRITE ${OUT}.tmp "${page}")
 file(RENAME ${OUT}.tmp ${OUT})

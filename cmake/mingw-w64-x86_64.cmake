@@ -14,6 +14,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The static Qt for Windows (scripts/build-qt-windows.sh --prefix) that the windows-gui preset builds the
+# desktop program with; its packages are looked for there as well as in the toolchain's root.
+set(GW_QT_WINDOWS_PREFIX "" CACHE PATH "The Qt for Windows to build the desktop program with")
+if(GW_QT_WINDOWS_PREFIX)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${GW_QT_WINDOWS_PREFIX})
+  list(APPEND CMAKE_PREFIX_PATH ${GW_QT_WINDOWS_PREFIX})
+endif()
+
 # Each .exe carries its own C++ runtime and threads library, so it runs alone on Windows and under Wine.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 

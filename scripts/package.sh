@@ -20,19 +20,34 @@ if [[ ${1:-} == windows ]]; then
   dir=$stage/gearwick-$version-windows-x64
   mkdir -p "$dir"
   cp "$build/src/gearwick-cli.exe" "$build/src/gearwick-sim.exe" "$dir/"
-  if compgen -G "maps/*.gwmap" >/dev/null; then
-    mkdir -p "$dir/maps"
-    cp maps/*.gwmap "$dir/maps/"
+  # The desktop program, where the windows-gui preset has built it (it needs a Qt for Windows).
+  gui=build/windows-gui/src/ui/gearwick.exe
+  wants=(gearwick-cli.exe gearwick-sim.exe README.txt LICENSE.txt)
+  if [[ -f $gui ]]; then
+    cp "$gui" "$dir/"
+    wants+=(gearwick.exe)
+  else
+    echo "package: no gearwick.exe (build the windows-gui preset for it): the zip holds the command line only"
   fi
-  cp packaging/windows/README.txt "$dir/README.txt"
-  cp LICENSE "$dir/LICENSE.txt"
+  # The memory maps are compiled into the programs; a maps folder beside them would be read by nothing.
+  # Windows users read text files with CR LF line ends.
+  sed 's/\r$//; s/$/\r/' packaging/windows/README.txt >"$dir/README.txt"
+  sed 's/\r$//; s/$/\r/' LICENSE >"$dir/LICENSE.txt"
   zip=$out/gearwick-$version-windows-x64.zip
   rm -f "$zip"
   (cd "$stage" && cmake -E tar cf "$zip" --format=zip "gearwick-$version-windows-x64")
   listing=$(cd "$stage" && find . -type f | sort)
-  for want in gearwick-cli.exe gearwick-sim.exe README.txt LICENSE.txt; do
+  for want in "${wants[@]}"; do
     grep -q "/$want\$" <<<"$listing" || fail "$want is missing from $zip"
   done
+  if grep -q '/maps/' <<<"$listing"; then fail "$zip holds a maps folder that nothing reads"; fi
+  # The README starts with the program a Windows user opens first, and says where maps go.
+  first=$(sed -n '4p' "$dir/README.txt" | tr -d '\r')
+  if [[ -f $gui ]]; then
+    [[ $first == *gearwick.exe* ]] || fail "README.txt does not start with the window: $first"
+  fi
+  grep -q 'LOCALAPPDATA%\\Gearwick\\maps' "$dir/README.txt" || fail "README.txt does not say where maps go"
+  [[ $(head -c 200 "$dir/README.txt" | grep -c $'\r$') -gt 0 ]] || fail "README.txt has no CR LF line ends"
   echo "$zip ($(du -k "$zip" | cut -f1) KiB):"
   sed 's/^\.\//  /' <<<"$listing"
   exit 0

@@ -342,7 +342,9 @@ void Application::supervisorTick() {
     live_->keepStreams();
     ticking_ = false;
     sinceWork_.restart();
-    if (const auto ended = starter_.commandEndedWithoutGame()) {
+    const GameState state = app_.gameState();
+    const bool startedGameFound = state == GameState::Attached || state == GameState::MemoryClosed;
+    if (const auto ended = starter_.commandEndedWithoutGame(startedGameFound)) {
         commandEnded_ = ended;
         post({commandEndedText(*ended, starter_.logFile()), NoteKind::Failed});
     }

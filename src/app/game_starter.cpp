@@ -116,8 +116,8 @@ GameStart GameStarter::start(const GameCommand& command) {
     return start(split.words, command.folder);
 }
 
-std::optional<EndedProcess> GameStarter::commandEndedWithoutGame() {
-    if (link_.attachedIsStarted()) gameFound_ = true;
+std::optional<EndedProcess> GameStarter::commandEndedWithoutGame(bool startedGameFound) {
+    if (startedGameFound && link_.attachedIsStarted()) gameFound_ = true;
     std::optional<EndedProcess> last;
     for (EndedProcess& ended : launcher_->collectEnded()) {
         if (!command_ || ended.pid != *command_) continue;

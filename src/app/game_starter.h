@@ -47,10 +47,12 @@ public:
     // Starts the command of the settings.
     GameStart start(const GameCommand& command);
 
-    // Called after each discovery: the end of the command last started, once, when it ended before
-    // the game link ever had a game it started. Every process this starter started that has ended is
-    // let go of on the way.
-    std::optional<EndedProcess> commandEndedWithoutGame();
+    // Called after each discovery, with whether the link now holds a game it started whose release is
+    // known (or whose memory stays closed to this program): the end of the command last started, once,
+    // when it ended before the link ever held such a game. A started process named lfs.exe that ends at
+    // once (the command itself, on Windows) may be attached for a moment, but was never the game. Every
+    // process this starter started that has ended is let go of on the way.
+    std::optional<EndedProcess> commandEndedWithoutGame(bool startedGameFound);
 
     const std::filesystem::path& logFile() const { return logFile_; }
 

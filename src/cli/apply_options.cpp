@@ -1,4 +1,5 @@
 #include "cli/apply_options.h"
+#include "platform/utf8_path.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ std::optional<ApplyOptions> takeApplyOptions(CommandContext& context, std::strin
         args.erase(end, args.end());
     }
     bool missing = false;
-    while (const auto file = takeOption(args, "--apply", missing)) options.files.emplace_back(*file);
+    while (const auto file = takeOption(args, "--apply", missing)) options.files.push_back(pathFromUtf8(*file));
     while (const auto text = takeOption(args, "--patch", missing)) {
         std::string problem;
         const auto patch = parsePatchSwitch(*text, problem);

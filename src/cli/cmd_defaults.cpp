@@ -10,6 +10,7 @@
 #include "files/ini_file.h"
 #include "files/page_sections.h"
 #include "files/value_files.h"
+#include "platform/utf8_path.h"
 
 #include <array>
 #include <functional>
@@ -69,7 +70,7 @@ int runDefaults(CommandContext& context) {
         section.leftOut = carTypeFieldsWithoutDefaults(application.fields().carTypes, application.app().family06());
     }
     if (output && *output != "-") {
-        return application.files().saveFile(*output, std::span<const SectionLayout>(&section, 1)) ? kExitOk
+        return application.files().saveFile(pathFromUtf8(*output), std::span<const SectionLayout>(&section, 1)) ? kExitOk
                                                                                                    : kExitFailed;
     }
     IniFile text;

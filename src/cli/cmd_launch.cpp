@@ -4,6 +4,8 @@
 #include "cli/apply_options.h"
 #include "cli/command.h"
 #include "platform/data_folder.h"
+#include "platform/game_command_example.h"
+#include "platform/utf8_path.h"
 
 #include <chrono>
 #include <cstdint>
@@ -60,8 +62,8 @@ int runLaunch(CommandContext& context) {
         return kExitUsage;
     }
     if (words.empty()) {
-        context.err << "gearwick-cli: launch needs the game command after --, as in: gearwick-cli launch -- wine "
-                       "C:\\LFS\\LFS.exe\n";
+        context.err << "gearwick-cli: launch needs the game command after --, as in: gearwick-cli launch -- "
+                    << exampleGameCommand() << '\n';
         return kExitUsage;
     }
 
@@ -106,7 +108,7 @@ int runLaunch(CommandContext& context) {
     if (!app.gameLink().attachedIsStarted()) {
         context.err << "gearwick-cli: LFS did not show up within " << secondsText(waitSeconds)
                     << " seconds of starting the command; it goes on running";
-        if (!start.log.empty()) context.err << ", its output is in " << start.log.string();
+        if (!start.log.empty()) context.err << ", its output is in " << utf8FromPath(start.log);
         context.err << '\n';
         return kExitNoGame;
     }
@@ -131,7 +133,7 @@ const CommandRegistration registration{{
     "or setcap. Its output goes to game.log in Gearwick's data folder, never to the terminal.\n"
     "Then waits (up to --wait SECONDS, 60 by default) for the game that COMMAND brings up, taking it\n"
     "over any other running lfs.exe, and prints its status as `status` does, with the same exit codes.\n"
-    "Example: gearwick-cli launch -- wine C:\\LFS\\LFS.exe\n"
+    "Example: gearwick-cli launch -- " + std::string(exampleGameCommand()) + "\n"
     "The game opens InSim: /insim=PORT (--insim-port, [insim] Port of gearwick.ini, else 29999) is\n"
     "added after COMMAND's arguments, unless one of them is an /insim argument already or the port is 0.\n"
     "--apply FILE and --patch NAME=on|off then write value files and switch patches as gearwick-cli\n"

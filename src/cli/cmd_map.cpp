@@ -8,14 +8,11 @@
 #include "game/map_check.h"
 #include "game/release.h"
 #include "platform/shown_text.h"
+#include "platform/utf8_path.h"
 
 
 namespace gw::cli {
 namespace {
-
-std::filesystem::path pathOf(const std::string& argument) {
-    return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
-}
 
 std::string knownCodes(const ReleaseCatalog& catalog) {
     std::string codes;
@@ -74,7 +71,7 @@ int runExport(CommandContext& context) {
         context.out << text;
         return kExitOk;
     }
-    if (const auto error = writeWholeFile(pathOf(*output), text)) {
+    if (const auto error = writeWholeFile(pathFromUtf8(*output), text)) {
         context.err << "gearwick-cli: " << displayPath(error->path) << ": " << error->reason << '\n';
         return kExitFailed;
     }
@@ -84,7 +81,7 @@ int runExport(CommandContext& context) {
 // The release of a map file, checked as a user map would be against the built-in ones; nothing (with the
 // reason on `err`) when it is refused.
 std::optional<Release> releaseOfFile(CommandContext& context, const std::string& argument) {
-    const FileRead text = readMapFile(pathOf(argument));
+    const FileRead text = readMapFile(pathFromUtf8(argument));
     if (!text.exists) {
         context.err << "gearwick-cli: " << shownText(argument) << ": "
                     << (text.error.empty() ? std::string("the file does not exist") : text.error) << '\n';

@@ -4,6 +4,7 @@
 #include "editors/editor_messages.h"
 #include "files/positions_file.h"
 #include "hotkeys/teleport_slots.h"
+#include "platform/utf8_path.h"
 
 #include <charconv>
 #include <filesystem>
@@ -30,7 +31,7 @@ int runPosition(CommandContext& context) {
     if (error != std::errc() || end != args[1].data() + args[1].size() || slot < 1 || slot > 9) {
         return usage(context, "the slot must be 1 to 9, not \"" + args[1] + "\"");
     }
-    const std::filesystem::path file = args[2];
+    const std::filesystem::path file = pathFromUtf8(args[2]);
     const bool save = args[0] == "save";
     if (const int status = requireGame(context); status != kExitOk) return status;
     AppModel& app = context.app;

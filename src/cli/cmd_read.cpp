@@ -7,6 +7,7 @@
 #include "editors/editor_messages.h"
 #include "files/ini_file.h"
 #include "files/value_files.h"
+#include "platform/utf8_path.h"
 
 #include <string>
 #include <vector>
@@ -70,7 +71,7 @@ int runRead(CommandContext& context) {
 
     const std::vector<SectionLayout> sections = application.sections(readable);
     if (output && *output != "-") {
-        if (!application.files().saveFile(*output, sections)) return kExitFailed;
+        if (!application.files().saveFile(pathFromUtf8(*output), sections)) return kExitFailed;
     } else {
         IniFile text;
         for (const SectionLayout& layout : sections) saveSection(text, layout);

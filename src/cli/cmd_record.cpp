@@ -9,6 +9,7 @@
 #include "graph/run_history.h"
 #include "platform/data_folder.h"
 #include "tweaks/car_maintenance.h"
+#include "platform/utf8_path.h"
 
 #include <array>
 #include <charconv>
@@ -117,7 +118,7 @@ std::optional<std::string> parseOptions(std::vector<std::string> args, RecordOpt
         return "--timeout needs a number of seconds above 0, not \"" + *timeout + "\"";
     }
     if (!output || output->empty()) return "-o FILE.csv is required";
-    options.output = *output;
+    options.output = pathFromUtf8(*output);
     return std::nullopt;
 }
 
@@ -194,7 +195,7 @@ int runRecord(CommandContext& context) {
         context.out << chart.text(ChartText::MaxPowerLabel) << '\n' << chart.text(ChartText::MaxTorqueLabel) << '\n';
     }
     // A file the user has is never replaced by an empty or failed run.
-    const std::string kept = " " + options.output.string() + " was not written.\n";
+    const std::string kept = " " + utf8FromPath(options.output) + " was not written.\n";
     // What the chart says of its source when the streams gave nothing to chart (no drive data, none at all).
     const std::string& sourceNote = chart.text(ChartText::SourceLabel);
     const bool sourceExplains = !memory && !sourceNote.empty() && sourceNote.rfind("Live data:", 0) != 0;
@@ -218,10 +219,10 @@ int runRecord(CommandContext& context) {
         }
     }
     if (const auto error = writeChartCsv(options.output, chart, chartCsvLayout(fields.graph))) {
-        context.err << "gearwick-cli: record: cannot write " << error->path.string() << ": " << error->reason << '\n';
+        context.err << "gearwick-cli: record: cannot write " << utf8FromPath(error->path) << ": " << error->reason << '\n';
         return failed;
     }
-    context.err << points << " points written to " << options.output.string() << '\n';
+    context.err << points << " points written to " << utf8FromPath(options.output) << '\n';
     return signal != 0 ? failed : kExitOk;
 }
 

@@ -14,6 +14,8 @@
 
 #include "platform/data_folder.h"
 #include "platform/safe_file.h"
+#include "platform/game_command_example.h"
+#include "platform/utf8_path.h"
 
 namespace gw::cli {
 namespace {
@@ -71,11 +73,11 @@ private:
 
 // A desktop entry runs its command without a shell, so "~/" in a file name is expanded here.
 std::filesystem::path expandHome(const std::filesystem::path& file) {
-    const std::string text = file.generic_string();
+    const std::string text = utf8FromPath(std::filesystem::path(file.generic_u8string()));
     if (text.rfind("~/", 0) != 0) return file;
     const std::optional<std::string> home = systemEnvironment()("HOME");
     if (!home || home->empty()) return file;
-    return std::filesystem::path(*home) / text.substr(2);
+    return pathFromUtf8(*home) / pathFromUtf8(text.substr(2));
 }
 
 int runWatch(CommandContext& context) {
@@ -88,7 +90,8 @@ int runWatch(CommandContext& context) {
     const std::vector<PatchSwitch>& patches = options->patches;
     if (launch != !options->command.empty()) {
         context.err << "gearwick-cli: watch: --launch goes with the game command after --, as in: gearwick-cli "
-                       "watch --launch --apply FILE -- wine C:\\LFS\\LFS.exe\n";
+                       "watch --launch --apply FILE -- "
+                    << exampleGameCommand() << '\n';
         return kExitUsage;
     }
     if (!context.args.empty()) {
@@ -104,7 +107,7 @@ int runWatch(CommandContext& context) {
     if (toLog) {
         log.emplace(cacheFolderPath(systemEnvironment()) / kLogFileName);
         if (const auto error = log->open()) {
-            context.err << "gearwick-cli: watch: cannot write the log " << log->file().string() << ": " << *error << '\n';
+            context.err << "gearwick-cli: watch: cannot write the log " << utf8FromPath(log->file()) << ": " << *error << '\n';
             return kExitFailed;
         }
     }

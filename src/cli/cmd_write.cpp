@@ -6,6 +6,7 @@
 #include "cli/page_values.h"
 #include "editors/editor_messages.h"
 #include "files/value_files.h"
+#include "platform/utf8_path.h"
 
 namespace gw::cli {
 namespace {
@@ -21,7 +22,7 @@ int runWrite(CommandContext& context) {
                     << "\"\n";
         return kExitUsage;
     }
-    const std::filesystem::path file = context.args[1];
+    const std::filesystem::path file = pathFromUtf8(context.args[1]);
     if (!context.app.running()) {
         context.err << editor_text::kNotRunning << '\n';
         return kExitFailed;

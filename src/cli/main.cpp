@@ -9,11 +9,10 @@
 #include "graph/run_loop.h"
 #include "platform/data_folder.h"
 #include "platform/game_window.h"
+#include "platform/standard_stream.h"
 #include "tweaks/freeze_car_code.h"
 
 #include <algorithm>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -183,9 +182,10 @@ void attach(Application& application, double waitSeconds, bool usesInSim) {
 
 // Standard output that keeps the reason of its first failed write: on a full disk a backup would
 // otherwise be an empty file beside exit code 0, and by the end of the command errno tells nothing.
+// Standard error goes through one too, so a console shows its text as it shows standard output's.
 class CheckedOutput : public std::streambuf {
 public:
-    explicit CheckedOutput(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+    explicit CheckedOutput(int fd) : stream_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
     ~CheckedOutput() override { sync(); }
     CheckedOutput(const CheckedOutput&) = delete;
     CheckedOutput& operator=(const CheckedOutput&) = delete;
@@ -206,20 +206,13 @@ protected:
 
 private:
     bool flush() {
-        const char* next = pbase();
-        while (next < pptr() && error_ == 0) {
-            // At most the buffer's size per call: the count is an unsigned int on Windows.
-            const auto count = static_cast<unsigned>(std::min<std::ptrdiff_t>(pptr() - next, std::ptrdiff_t{8192}));
-            const auto written = ::write(fd_, next, count);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) error_ = written < 0 ? errno : EIO;
-            else next += written;
-        }
+        if (error_ == 0 && pptr() > pbase())
+            error_ = stream_.write(std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())));
         setp(buffer_.data(), buffer_.data() + buffer_.size());
         return error_ == 0;
     }
 
-    int fd_;
+    StandardStream stream_;
     int error_ = 0;
     std::array<char, 8192> buffer_{};
 };
@@ -227,11 +220,15 @@ private:
 int runCommand(int argc, char** argv);
 
 int run(int argc, char** argv) {
-    CheckedOutput output(STDOUT_FILENO);
+    CheckedOutput output(1);
+    CheckedOutput errors(2);
     std::streambuf* const standard = std::cout.rdbuf(&output);
+    std::streambuf* const standardErrors = std::cerr.rdbuf(&errors);
     int status = runCommand(argc, argv);
     std::cout.flush();
     std::cout.rdbuf(standard);
+    std::cerr.flush();
+    std::cerr.rdbuf(standardErrors);
     if (output.error() != 0) {
         std::cerr << "gearwick-cli: cannot write standard output: " << std::strerror(output.error()) << '\n';
         status = kExitFailed;

@@ -6,7 +6,7 @@ GameLink::GameLink(ProcessList& processes) : processes_(processes) {}
 
 bool GameLink::discover() {
     const bool keep = attached_ && (!only_ || *only_ == attached_->pid()) &&
-                      attached_->stillRunningAs(kGameExecutable) && !startedGameAppeared();
+                      attached_->stillRunningAs(attachedName_) && !startedGameAppeared();
     if (keep) {
         if (!attached_->memory()) {
             attached_->reopenMemory();
@@ -23,7 +23,12 @@ bool GameLink::discover() {
     std::optional<Candidate> found = search();
     auto attached = found ? processes_.attach(found->entry) : nullptr;
     running_ = attached != nullptr;
-    if (attached) take(std::move(attached), found->started);
+    if (attached) {
+        // A process taken whatever its name is kept for as long as it runs under the name it had.
+        attachedName_ = anyName_ && !processNameMatches(found->entry, kGameExecutable) ? found->entry.name
+                                                                                        : std::string(kGameExecutable);
+        take(std::move(attached), found->started);
+    }
     return running_;
 }
 
@@ -43,7 +48,7 @@ bool GameLink::startedGameAppeared() {
 std::optional<GameLink::Candidate> GameLink::search() {
     if (only_) {
         auto entry = processes_.find(*only_);
-        if (entry && processNameMatches(*entry, kGameExecutable))
+        if (entry && (anyName_ || processNameMatches(*entry, kGameExecutable)))
             return Candidate{*entry, processes_.descendsFrom(entry->pid, processes_.self())};
         return std::nullopt;
     }

@@ -56,7 +56,16 @@ public:
 
     // Only the process with this id counts as the game (for a caller that started its own game, or
     // that must pick one of two); nothing lifts the restriction.
-    void restrictTo(std::optional<ProcessId> pid) { only_ = pid; }
+    void restrictTo(std::optional<ProcessId> pid) {
+        only_ = pid;
+        anyName_ = false;
+    }
+    // Only the process with this id counts as the game, whatever its name: one the program started as
+    // its game, such as the demo's gearwick-sim.exe.
+    void restrictToStarted(ProcessId pid) {
+        only_ = pid;
+        anyName_ = true;
+    }
 
     // The program has started a command that brings up the game (`pid` is the command's own process).
     // While that process runs and the attached game is not one the program started, each discovery
@@ -79,6 +88,9 @@ private:
     std::unique_ptr<AttachedProcess> attached_;
     GameMemory memory_;
     std::optional<ProcessId> only_;
+    bool anyName_ = false;
+    // The name the attached process was found under.
+    std::string attachedName_;
     std::optional<ProcessId> startedCommand_;
     bool attachedIsStarted_ = false;
     bool running_ = false;

@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     }
     const gw::sim::SimOptions& options = parsed.options;
     if (options.help) {
-        std::fputs(gw::sim::kUsage, stdout);
+        std::fputs(gw::sim::usageText(gw::sim::UsageSystem::Linux).c_str(), stdout);
         return 0;
     }
     installSignalHandlers();

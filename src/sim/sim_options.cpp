@@ -13,7 +13,9 @@
 
 namespace gw::sim {
 
-const char* const kUsage =
+namespace {
+
+constexpr std::string_view kUsageHead =
     "Usage: gearwick-sim [options]\n"
     "A stand-in Live for Speed process (named lfs.exe) that lays out one release's memory at the real\n"
     "addresses, for tests and for trying Gearwick without the game.\n"
@@ -32,7 +34,9 @@ const char* const kUsage =
     "  --code TEXT           car code (default XRG)\n"
     "  --track TEXT          track (default BL1)\n"
     "  --drive MODE          idle, dyno or accelerate (default idle); on track a moving car drives round\n"
-    "                        a circle, unless its position stores are patched out (\"Freeze car!\")\n"
+    "                        a circle, unless its position stores are patched out (\"Freeze car!\")\n";
+
+constexpr std::string_view kUsageLinux =
     "  --window              open a game window (X11) that sends the Ctrl+F12 chat shortcut and shows\n"
     "                        the last chat lines and the car's position\n"
     "  --chaos KIND[,KIND...] a hostile game: unmapped, readonly or loop (the pointers the program\n"
@@ -56,12 +60,29 @@ const char* const kUsage =
     "                        accepted; only --insim makes the simulator listen\n"
     "\n"
     "Prints \"ready <pid>\" once its memory is laid out. Commands on standard input, one per line:\n"
-    "  state track|garage|idle, drive idle|dyno|accelerate, chaos KIND[,KIND...]|all|off, quit\n"
+    "  state track|garage|idle, drive idle|dyno|accelerate, chaos KIND[,KIND...]|all|off, quit\n";
+
+// The hostile game needs the Linux simulator's signals and page protections.
+constexpr std::string_view kUsageWindows =
+    "  --window              open a game window that sends the Ctrl+F12 chat shortcut and shows the\n"
+    "                        last chat lines and the car's position\n"
+    "\n"
+    "Prints \"ready <pid>\" once its memory is laid out. Commands on standard input, one per line:\n"
+    "  state track|garage|idle, drive idle|dyno|accelerate, quit\n";
+
+constexpr std::string_view kUsageTail =
     "Each accepted command is answered with \"ok <command>\". The end of standard input is not a command.\n"
     "On Ctrl+F12 in its window it prints \"chat <text>\" with the chat shortcut's text. Text that InSim\n"
     "programs send shows in the window too and prints as \"msl <text>\", \"mst <text>\" or \"msx <text>\".\n"
     "After SMALL_SSG or SMALL_SSP from a program it sends OutGauge or OutSim to 127.0.0.1 at the UDP port\n"
     "of the program's IS_ISI while the car is on track.\n";
+
+}  // namespace
+
+std::string usageText(UsageSystem system) {
+    return std::string(kUsageHead) + std::string(system == UsageSystem::Windows ? kUsageWindows : kUsageLinux) +
+           std::string(kUsageTail);
+}
 
 namespace {
 

@@ -45,6 +45,8 @@ struct ParsedOptions {
 };
 
 ParsedOptions parseOptions(const std::vector<std::string>& arguments);
-extern const char* const kUsage;
+// The help: the Windows simulator has no hostile mode, so its help does not offer one.
+enum class UsageSystem : std::uint8_t { Linux, Windows };
+std::string usageText(UsageSystem system);
 
 }  // namespace gw::sim

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "graph/dyno_units.h"
+#include "platform/utf8_path.h"
 #include "ui/chart_panel.h"
 #include "ui/chart_view.h"
 
@@ -21,7 +22,7 @@ std::string exportChart(const QString& output, const QStringList& runFiles) {
     RunHistory runs;
     std::string title;
     for (const QString& file : runFiles) {
-        RunFileResult loaded = readRunFile(std::filesystem::path(file.toStdString()));
+        RunFileResult loaded = readRunFile(pathFromUtf8(file.toStdString()));
         if (!loaded.run) return loaded.error;
         title += (title.empty() ? "" : " vs ") + loaded.run->name;
         runs.keep(std::move(*loaded.run));

@@ -1,16 +1,12 @@
 #include "ui/demo_simulator.h"
 
+#include "ui/simulator_tie.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#ifdef Q_OS_LINUX
-#include <sys/prctl.h>
-#include <unistd.h>
-
-#include <csignal>
-#endif
 
 namespace gw {
 
@@ -75,20 +71,15 @@ std::optional<qint64> DemoSimulator::startOnce(const QString& program, const QSt
     process_.setArguments(arguments);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.setStandardErrorFile(QProcess::nullDevice());
-#ifdef Q_OS_LINUX
-    // The simulator goes when this program goes, however it goes; a kill leaves no time to stop it. A
-    // parent that died before the child asked for that signal is caught by the parent check.
-    const pid_t parent = getpid();
-    process_.setChildProcessModifier([parent] {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(1);
-    });
-#endif
+    // The simulator goes when this program goes, however it goes.
+    tieBeforeStart(process_);
     process_.start();
     if (!process_.waitForStarted(readyTimeoutMs)) {
         error_ = process_.errorString();
         return std::nullopt;
     }
+    if (const QString problem = tieAfterStart(process_); !problem.isEmpty())
+        qWarning("the game simulator would outlive this program: %s", qPrintable(problem));
     const QDeadlineTimer deadline(readyTimeoutMs);
     while (!deadline.hasExpired()) {
         while (process_.canReadLine()) {

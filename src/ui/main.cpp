@@ -1,6 +1,7 @@
 // gearwick: the desktop program. `gearwick --demo` starts the game simulator beside it first.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -21,13 +22,19 @@
 #include "ui/hint_timing.h"
 #include "ui/hotkey_pump.h"
 #include "ui/main_window.h"
+#include "ui/program_console.h"
 #include "ui/qt_prompter.h"
 #include "ui/single_instance.h"
 #include "ui/termination_signals.h"
 #include "ui/update_check.h"
 #include "ui/window_settings.h"
 
+// Which control has the keyboard, as it moves, for whoever drives the program from outside (a test of
+// the built program): QT_LOGGING_RULES="gearwick.focus.info=true".
+Q_LOGGING_CATEGORY(focusLog, "gearwick.focus", QtWarningMsg)
+
 int main(int argc, char* argv[]) {
+    gw::useStartingConsole();
     // A dyno sheet needs no display: without a platform chosen, it is drawn offscreen.
     for (int i = 1; i < argc; ++i) {
         const bool exporting = std::strcmp(argv[i], "--export-chart") == 0 || std::strncmp(argv[i], "--export-chart=", 15) == 0;
@@ -80,7 +87,7 @@ int main(int argc, char* argv[]) {
     if (options.isSet(exportChart)) {
         const std::string problem = gw::exportChart(options.value(exportChart), options.positionalArguments());
         if (problem.empty()) return 0;
-        std::fprintf(stderr, "gearwick: %s\n", problem.c_str());
+        gw::reportError(problem);
         return 1;
     }
 
@@ -132,7 +139,7 @@ int main(int argc, char* argv[]) {
     gw::Application model(gw::makeSystemProcessList(), prompter, scheduler,
                           gw::QuickSaveFolders{gw::executableFolder(), data.folder}, nullptr, freezeCarFile);
     // In the demo only the simulator counts as the game, even when the real one runs too.
-    if (simulatorPid) model.app().gameLink().restrictTo(static_cast<gw::ProcessId>(*simulatorPid));
+    if (simulatorPid) model.app().gameLink().restrictToStarted(static_cast<gw::ProcessId>(*simulatorPid));
 
     std::filesystem::path settingsFile;
     if (settings.error.empty()) settingsFile = settings.folder / gw::kSettingsFileName;
@@ -161,7 +168,7 @@ int main(int argc, char* argv[]) {
         QObject::connect(window.supervisorTimer(), &QTimer::timeout, &window, [&simulator, &model, &window] {
             const gw::DemoSimulator::Restart restart = simulator.restartIfEnded();
             if (restart.pid) {
-                model.app().gameLink().restrictTo(static_cast<gw::ProcessId>(*restart.pid));
+                model.app().gameLink().restrictToStarted(static_cast<gw::ProcessId>(*restart.pid));
             } else if (restart.attempted) {
                 QMessageBox::critical(&window, QStringLiteral("Error"),
                                       QStringLiteral("The game simulator ended and could not be started again: %1")
@@ -180,6 +187,12 @@ int main(int argc, char* argv[]) {
         const int index = options.value(page).toInt();
         QTimer::singleShot(1200, &window, [&window, index] { window.pages()->setCurrentIndex(index); });
     }
+    QObject::connect(&application, &QApplication::focusChanged, &window, [](QWidget*, QWidget* now) {
+        // A spin box's edit line has the focus on its behalf: the field is named.
+        while (now != nullptr && now->parentWidget() != nullptr && now->parentWidget()->focusProxy() == now)
+            now = now->parentWidget();
+        if (now != nullptr) qCInfo(focusLog, "focus: %s", qPrintable(now->objectName()));
+    });
     window.show();
     if (options.isSet(screenshot)) {
         const QString target = options.value(screenshot);

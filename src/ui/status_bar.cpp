@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QToolButton>
 
@@ -12,6 +13,10 @@
 
 namespace gw {
 namespace {
+
+// What the status bar shows, as it changes, for whoever watches the program from outside (a test of the
+// built program, a user chasing a fault): QT_LOGGING_RULES="gearwick.status.info=true".
+Q_LOGGING_CATEGORY(statusLog, "gearwick.status", QtWarningMsg)
 
 struct PanelEntry {
     int width;
@@ -93,7 +98,9 @@ void GameStatusBar::showStatus(const StatusTexts& status) {
     lamp_->setLit(status.running);
     for (std::size_t i = 1; i < panels_.size(); ++i) {
         const QString text = toQt(status.panels[i]);
-        if (panels_[i]->text() != text) panels_[i]->setText(text);
+        if (panels_[i]->text() == text) continue;
+        panels_[i]->setText(text);
+        qCInfo(statusLog, "panel %d: %s", static_cast<int>(i), qPrintable(text));
     }
     fitGameState();
     const QString hint = toQt(status.hint);

@@ -1,11 +1,11 @@
-// SIGTERM, SIGINT and SIGHUP as a Qt signal on the window's thread, so a program told to end by the
-// system or the terminal ends the way closing its window ends it (settings stored, hotkeys released,
-// the demo's simulator stopped), not in the middle of whatever it was doing.
+// The ways the system tells the program to end, as a Qt signal on the window's thread, so the program
+// ends the way closing its window ends it (settings stored, hotkeys released, the demo's simulator
+// stopped), not in the middle of whatever it was doing. Linux: SIGTERM, SIGINT and SIGHUP. Windows: the
+// end of the session (logging off, shutting down) and the close of a console the program is attached to;
+// there the system ends the program once the handler returns, so `received` is delivered before that.
 #pragma once
 
 #include <QObject>
-
-class QSocketNotifier;
 
 namespace gw {
 
@@ -19,12 +19,12 @@ public:
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
 Q_SIGNALS:
+    // The signal's number on Linux; on Windows the message (WM_ENDSESSION) or the console event.
     void received(int signalNumber);
 
 private:
-    void drain();
-
-    QSocketNotifier* notifier_ = nullptr;
+    // What watches for the system's request on this system.
+    QObject* watcher_ = nullptr;
 };
 
 }  // namespace gw

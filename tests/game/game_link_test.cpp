@@ -137,6 +137,29 @@ TEST_F(GameLinkTest, ARestrictionToOneProcessIgnoresEveryOtherGame) {
     EXPECT_FALSE(link.discover());
 }
 
+// The demo's simulator is gearwick-sim.exe on Windows: the process the demo started counts whatever its
+// name, for as long as it runs under that name, and a plain restriction still wants lfs.exe.
+TEST_F(GameLinkTest, AStartedRestrictionTakesTheProcessWhateverItsName) {
+    processes.start(42, "lfs.exe");
+    processes.start(43, "gearwick-sim.exe");
+    link.restrictTo(43);
+    EXPECT_FALSE(link.discover());
+
+    link.restrictToStarted(43);
+    ASSERT_TRUE(link.discover());
+    EXPECT_EQ(link.pid(), 43U);
+    const int walks = processes.fullWalks();
+    EXPECT_TRUE(link.discover());
+    EXPECT_EQ(processes.fullWalks(), walks);
+
+    processes.end(43);
+    EXPECT_FALSE(link.discover());
+    processes.start(43, "notepad.exe");
+    link.restrictTo(43);
+    EXPECT_FALSE(link.discover());
+    EXPECT_EQ(processes.openHandles(), 0);
+}
+
 // Gearwick is process 1000; the game it started runs under a Wine loader it started (1001 → 1002).
 class StartedGameTest : public GameLinkTest {
 protected:

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,7 +57,8 @@ std::string withValue(std::string text, const std::string& key, const std::strin
 std::string code(Release release) { return release.code; }
 
 // A folder of this test for files and for the program's data folder.
-class CliUnderWindows : public ::testing::TestWithParam<Release> {
+template <typename Base>
+class WithTestFolder : public Base {
 protected:
     void SetUp() override {
         folder = fs::temp_directory_path() / ("gw-windows-cli-" + std::to_string(GetCurrentProcessId()));
@@ -71,6 +73,8 @@ protected:
 
     fs::path folder;
 };
+using CliUnderWindows = WithTestFolder<::testing::TestWithParam<Release>>;
+using WindowsCli = WithTestFolder<::testing::Test>;
 
 TEST_P(CliUnderWindows, StatusPrintsTheStatusBarFacts) {
     SimProcess sim({"--release", code(GetParam()), "--state", "track", "--slot", "3", "--name", "Éva", "--plate",
@@ -168,6 +172,205 @@ TEST(CliMessageUnderWindows, ShowsTheTextInTheGameWindow) {
     const ProgramResult result = cli(sim, {"message", "hello Éva"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(sim.readLine(), "chat /echo ^3Gearwick:^2 hello Éva");
+
+    // The window draws the line in the game's colours: ^2 is green.
+    HWND window = nullptr;
+    for (HWND candidate = FindWindowW(L"LFS", nullptr); candidate != nullptr;
+         candidate = FindWindowExW(nullptr, candidate, L"LFS", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(candidate, &owner);
+        if (owner == sim.pid()) window = candidate;
+    }
+    ASSERT_NE(window, nullptr);
+    Sleep(300);
+    RECT area{};
+    GetClientRect(window, &area);
+    const HDC screen = GetDC(window);
+    const HDC copy = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, area.right, area.bottom, screen, 0, 0, SRCCOPY);
+    int green = 0;
+    for (int y = 0; y < area.bottom; ++y)
+        for (int x = 0; x < area.right; ++x)
+            if (GetPixel(copy, x, y) == RGB(0x4c, 0xff, 0x4c)) ++green;
+    DeleteDC(copy);
+    DeleteObject(bitmap);
+    ReleaseDC(window, screen);
+    EXPECT_GT(green, 10);
+}
+
+// A path as the UTF-8 text a command line carries.
+std::string utf8(const fs::path& path) { return win::narrow(path.wstring()); }
+
+bool stillRuns(DWORD pid) {
+    const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+    if (process == nullptr) return false;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+void endProcess(DWORD pid) {
+    const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+    if (process == nullptr) return;
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 10000);
+    CloseHandle(process);
+}
+
+// The pid that `status` (and so `launch`) printed; 0 when there is none.
+DWORD printedPid(const std::string& out) {
+    const auto at = out.find("pid: ");
+    return at == std::string::npos ? 0 : static_cast<DWORD>(std::stoul(out.substr(at + 5)));
+}
+
+// Every command that takes a file, with the file in a folder whose name is no ASCII: each one reaches
+// that very file, and nothing lands in a folder of another name.
+TEST_F(WindowsCli, EveryCommandThatTakesAFileFindsItInAFolderBeyondAscii) {
+    const fs::path dir = folder / L"Gr\u00fcn \u20ac";
+    fs::create_directories(dir);
+    SimProcess sim({"--release", "7D", "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+
+    const fs::path read = dir / L"neu.gwv";
+    ProgramResult result = cli(sim, {"read", "engine", "-o", utf8(read)});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_TRUE(fs::exists(read));
+    const fs::path engine = dir / L"Motor \u00fc.gwv";
+    fs::copy_file(read, engine);
+    result = cli(sim, {"write", "engine", utf8(engine)});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+
+    const fs::path positions = dir / L"Bl\u00e4ck.gw7Dcp";
+    result = cli(sim, {"position", "save", "2", utf8(positions)});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(positions));
+    result = cli(sim, {"position", "load", "2", utf8(positions)});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+
+    const fs::path defaults = dir / L"Werk \u00e9.gwv";
+    result = testing::runProgram(programPath("gearwick-cli.exe"), {"defaults", "cartypes", "-o", utf8(defaults)});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(defaults));
+
+    // The pull starts a second after the mode does, so the recorder sees all of it.
+    ASSERT_TRUE(sim.send("drive dyno"));
+    ASSERT_EQ(sim.readLine(), std::optional<std::string>("ok drive dyno"));
+    const fs::path run = dir / L"Lauf \u00f6.csv";
+    result = cli(sim, {"record", "--preset", "dyno", "--timeout", "60", "-o", utf8(run)});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(run));
+    EXPECT_NE(withoutCarriageReturns(result.err).find(utf8(run)), std::string::npos) << result.err;
+
+    // watch runs until it is ended: what it wrote by then tells.
+    result = testing::runProgram(programPath("gearwick-cli.exe"),
+                                 {"watch", "--apply", utf8(engine), "--pid", sim.pidText()}, std::chrono::seconds(8));
+    EXPECT_NE(result.out.find("wrote the"), std::string::npos) << result.out << result.err;
+    EXPECT_EQ(result.out.find("Cannot"), std::string::npos) << result.out;
+
+    result = testing::runProgram(programPath("gearwick-cli.exe"),
+                                 {"--wait", "60", "launch", "--apply", utf8(engine), "--", utf8(programPath("lfs.exe")),
+                                  "--release", "7D", "--state", "track"});
+    endProcess(printedPid(result.out));
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("wrote the"), std::string::npos) << result.out;
+
+    // Nothing went anywhere but the folder asked for.
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_directory() && entry.path().filename() != L"Gearwick") folders.push_back(entry.path().filename());
+    EXPECT_EQ(folders, std::vector<fs::path>{dir.filename()});
+}
+
+// A value file on standard output is the file's bytes: no "\r\r\n" from a runtime in text mode.
+TEST_F(WindowsCli, AValueFileOnStandardOutputIsTheFileByteForByte) {
+    SimProcess sim({"--release", "7D", "--state", "track"});
+    ASSERT_TRUE(sim.ready());
+    const fs::path file = folder / "engine.gwv";
+    ASSERT_EQ(cli(sim, {"read", "engine", "-o", file.string()}).exitCode, 0);
+    ProgramResult piped = testing::runProgram(programPath("gearwick-cli.exe"), {"read", "engine", "--pid", sim.pidText()});
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out.find("\r\r\n"), std::string::npos);
+    EXPECT_EQ(piped.out, slurp(file));
+}
+
+// On a console the text is UTF-16 (WriteConsoleW), whatever the console's code page; a pipe keeps UTF-8.
+TEST_F(WindowsCli, AConsoleShowsTextBeyondAsciiAsItIs) {
+    // A test started from a pipe has no console; one of its own is made (Wine makes it on the X server).
+    if (GetConsoleWindow() == nullptr) {
+        FreeConsole();
+        if (AllocConsole() == 0) GTEST_SKIP() << "no console can be made here (error " << GetLastError() << ")";
+    }
+    SetConsoleOutputCP(437);
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                    &inherit, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    ASSERT_NE(screen, INVALID_HANDLE_VALUE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = screen;
+    startup.hStdError = screen;
+    PROCESS_INFORMATION info{};
+    // The refusal quotes the value it was given.
+    std::wstring line = L"gearwick-cli.exe --code-page \"J\u00fcrgen \u20ac\" status";
+    ASSERT_NE(CreateProcessW(programPath("gearwick-cli.exe").wstring().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                             nullptr, nullptr, &startup, &info),
+              0);
+    WaitForSingleObject(info.hProcess, 60000);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    CONSOLE_SCREEN_BUFFER_INFO buffer{};
+    ASSERT_NE(GetConsoleScreenBufferInfo(screen, &buffer), 0);
+    std::wstring shown(static_cast<std::size_t>(buffer.dwSize.X) * static_cast<std::size_t>(buffer.dwSize.Y), L' ');
+    DWORD got = 0;
+    ReadConsoleOutputCharacterW(screen, shown.data(), static_cast<DWORD>(shown.size()), COORD{0, 0}, &got);
+    CloseHandle(screen);
+    shown.resize(got);
+    shown.erase(std::remove(shown.begin(), shown.end(), L'\0'), shown.end());
+    EXPECT_NE(shown.find(L"J\u00fcrgen \u20ac"), std::wstring::npos) << win::narrow(shown.substr(0, 400));
+}
+
+// A game command that ends at once is reported as such, even though a process named lfs.exe was there.
+TEST_F(WindowsCli, LaunchSaysWhenTheGameCommandEndsAtOnce) {
+    const ProgramResult result = testing::runProgram(
+        programPath("gearwick-cli.exe"), {"--wait", "20", "launch", "--", utf8(programPath("lfs.exe")), "--bogus"});
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find("The game command ended (exit code 2) before LFS was found."), std::string::npos)
+        << result.err;
+}
+
+// The simulator, like the game, outlives the gearwick-cli that started it.
+TEST_F(WindowsCli, ALaunchedSimulatorOutlivesTheCommand) {
+    const ProgramResult result = testing::runProgram(
+        programPath("gearwick-cli.exe"), {"--wait", "60", "launch", "--", utf8(programPath("lfs.exe")), "--release", "7D"});
+    const DWORD pid = printedPid(result.out);
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    ASSERT_NE(pid, 0U);
+    Sleep(1500);
+    EXPECT_TRUE(stillRuns(pid));
+    endProcess(pid);
+}
+
+// The Windows programs' help promises what they do on Windows.
+TEST(TextsUnderWindows, HelpNamesNoLinuxOnlyWays) {
+    for (const char* command : {"launch", "watch"}) {
+        const ProgramResult result = testing::runProgram(programPath("gearwick-cli.exe"), {"help", command});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out.find("wine"), std::string::npos) << result.out;
+    }
+    EXPECT_NE(testing::runProgram(programPath("gearwick-cli.exe"), {"help", "launch"}).out.find(
+                  "gearwick-cli launch -- C:\\LFS\\LFS.exe"),
+              std::string::npos);
+    const ProgramResult bare = testing::runProgram(programPath("gearwick-cli.exe"), {"watch", "--launch", "--apply", "x"});
+    EXPECT_EQ(bare.exitCode, 2);
+    EXPECT_EQ(bare.err.find("wine"), std::string::npos) << bare.err;
+    const ProgramResult sim = testing::runProgram(programPath("gearwick-sim.exe"), {"--help"});
+    EXPECT_EQ(sim.exitCode, 0);
+    EXPECT_NE(sim.out.find("--window"), std::string::npos) << sim.out;
+    for (const char* promise : {"X11", "--chaos", "--seed"}) EXPECT_EQ(sim.out.find(promise), std::string::npos) << promise;
 }
 
 }  // namespace

@@ -346,8 +346,9 @@ TEST(Folders, SettingsRoamAndDataStayLocal) {
 namespace gw {
 namespace {
 
-// The simulator under a command shell: when the shell is killed, the simulator ends by itself.
-TEST(WindowsSimulator, EndsWhenTheProgramThatStartedItEnds) {
+// The simulator under a command shell, as `start lfs.exe` leaves it: like the game, it runs on when the
+// shell is gone. Only the demo ends it with itself, through a job.
+TEST(WindowsSimulator, OutlivesTheProgramThatStartedIt) {
     std::wstring system(MAX_PATH, L'\0');
     system.resize(GetSystemDirectoryW(system.data(), MAX_PATH));
     testing::ChildProcess shell(std::filesystem::path(system) / "cmd.exe",
@@ -358,12 +359,11 @@ TEST(WindowsSimulator, EndsWhenTheProgramThatStartedItEnds) {
     const auto simPid = static_cast<DWORD>(std::stoul(ready->substr(6)));
     const HANDLE sim = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, simPid);
     ASSERT_NE(sim, nullptr);
-    EXPECT_EQ(WaitForSingleObject(sim, 200), static_cast<DWORD>(WAIT_TIMEOUT));
     shell.kill();
-    const bool ended = WaitForSingleObject(sim, 10000) == WAIT_OBJECT_0;
-    EXPECT_TRUE(ended);
-    // Otherwise it would hold the shell's output open and the test would never end.
-    if (!ended) TerminateProcess(sim, 1);
+    EXPECT_EQ(WaitForSingleObject(sim, 3000), static_cast<DWORD>(WAIT_TIMEOUT));
+    // It holds the shell's output open: the test ends it so the shell's reader ends too.
+    TerminateProcess(sim, 1);
+    WaitForSingleObject(sim, 10000);
     CloseHandle(sim);
 }
 

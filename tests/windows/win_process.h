@@ -139,7 +139,8 @@ inline ProgramResult runProgram(const std::filesystem::path& program, const std:
 // A program beside the test, talked to through its stdin and stdout. Destroying it ends the program.
 class ChildProcess {
 public:
-    ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args) {
+    // `mergeErrors`: its standard error comes through the same pipe as its standard output.
+    ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args, bool mergeErrors = false) {
         detail::Pipe in;
         detail::Pipe out;
         if (!in.open(true) || !out.open(false)) {
@@ -147,7 +148,7 @@ public:
             out.close();
             return;
         }
-        process_ = detail::start(program, args, in.read, out.write, GetStdHandle(STD_ERROR_HANDLE));
+        process_ = detail::start(program, args, in.read, out.write, mergeErrors ? out.write : GetStdHandle(STD_ERROR_HANDLE));
         CloseHandle(in.read);
         CloseHandle(out.write);
         stdin_ = in.write;

@@ -82,6 +82,13 @@ public:
 
         std::wstring commandLine = win::widen(windowsCommandLine(request.arguments));
 
+        // Wine starts the program with every inheritable handle whatever the list below says: the
+        // standard handles this program was given (a script's pipe) are kept from it, or the game would
+        // hold that pipe open, and its reader waiting, for as long as it runs.
+        for (const DWORD standard : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+            const HANDLE handle = GetStdHandle(standard);
+            if (handle != nullptr && handle != INVALID_HANDLE_VALUE) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+        }
         std::array<HANDLE, 2> inherited{input.get(), output.get()};
         SIZE_T size = 0;
         InitializeProcThreadAttributeList(nullptr, 1, 0, &size);

@@ -12,7 +12,6 @@
 
 #include <windows.h>
 #include <shellapi.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +32,8 @@ using gw::sim::StandInGame;
 using Clock = StandInGame::Clock;
 
 constexpr auto kTickInterval = std::chrono::milliseconds(10);
+// The window's position line: often enough to see the car move, seldom enough not to flicker.
+constexpr auto kStatusInterval = std::chrono::milliseconds(250);
 
 void say(const std::string& line) {
     std::fputs((line + "\n").c_str(), stdout);
@@ -103,39 +104,6 @@ private:
     std::deque<std::string> lines_;
 };
 
-// A handle that becomes signalled when the program that started this one ends, so that a test or a
-// desktop program that dies leaves no simulator behind; null when the parent is unknown or gone already.
-HANDLE parentProcess() {
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
-    DWORD parent = 0;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more != 0; more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ProcessID == GetCurrentProcessId()) {
-            parent = entry.th32ParentProcessID;
-            break;
-        }
-    }
-    CloseHandle(snapshot);
-    if (parent == 0) return nullptr;
-    const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parent);
-    if (process == nullptr) return nullptr;
-    // The id may belong to a later process already: the parent must have started before this one.
-    FILETIME parentStart{};
-    FILETIME ownStart{};
-    FILETIME unused{};
-    FILETIME unused2{};
-    FILETIME unused3{};
-    if (GetProcessTimes(process, &parentStart, &unused, &unused2, &unused3) == 0 ||
-        GetProcessTimes(GetCurrentProcess(), &ownStart, &unused, &unused2, &unused3) == 0 ||
-        CompareFileTime(&parentStart, &ownStart) > 0) {
-        CloseHandle(process);
-        return nullptr;
-    }
-    return process;
-}
-
 // Runs one command line; false once `quit` arrives.
 bool handle(StandInGame& game, const std::string& line) {
     const Command command = gw::sim::parseCommand(line);
@@ -153,28 +121,32 @@ bool handle(StandInGame& game, const std::string& line) {
 
 int run(StandInGame& game, gw::sim::Win32GameWindow* window, gw::sim::GameInterfaces* interfaces) {
     InputLines input;
-    const gw::sim::GameInterfaces::Output output{say, [](const std::string&) {},
+    // Like the game, it runs on when whatever started it ends (gearwick-cli launch, a console's start):
+    // the demo, which wants it gone with its window, holds it in a job that ends it.
+    const gw::sim::GameInterfaces::Output output{say, [window](const std::string& line) {
+                                                     if (window != nullptr) window->showChat(line);
+                                                 },
                                                  [](const std::string& problem) { complain(problem); }};
     std::vector<HANDLE> waits{input.readyEvent()};
-    const HANDLE parent = parentProcess();
-    if (parent != nullptr) waits.push_back(parent);
     auto nextTick = Clock::now();
+    auto nextStatus = nextTick;
     for (;;) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - Clock::now());
         const auto timeout = static_cast<DWORD>(std::clamp<long long>(wait.count(), 0, kTickInterval.count()));
         MsgWaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, timeout, QS_ALLINPUT);
-        if (parent != nullptr && WaitForSingleObject(parent, 0) == WAIT_OBJECT_0) return 0;
         for (const std::string& line : input.take())
             if (!handle(game, line)) return 0;
         if (window != nullptr) {
             bool closed = false;
             window->processMessages(
-                [&game] {
+                [&game, window] {
                     const std::string text = game.chatShortcutText();
-                    if (text.empty())
+                    if (text.empty()) {
                         complain("Ctrl+F12 pressed while the chat shortcut is empty");
-                    else
+                    } else {
                         say("chat " + text);
+                        window->showChat(text);
+                    }
                 },
                 [&closed] { closed = true; });
             if (closed) return 0;
@@ -185,6 +157,10 @@ int run(StandInGame& game, gw::sim::Win32GameWindow* window, gw::sim::GameInterf
             nextTick = now + kTickInterval;
         }
         if (interfaces != nullptr) interfaces->serve(now, game, output);
+        if (window != nullptr && now >= nextStatus) {
+            window->showStatus(game.positionText());
+            nextStatus = now + kStatusInterval;
+        }
     }
 }
 
@@ -198,7 +174,7 @@ int main() {
     }
     const gw::sim::SimOptions& options = parsed.options;
     if (options.help) {
-        std::fputs(gw::sim::kUsage, stdout);
+        std::fputs(gw::sim::usageText(gw::sim::UsageSystem::Windows).c_str(), stdout);
         return 0;
     }
     if (!options.chaos.off()) {

@@ -2,7 +2,6 @@
 
 #include <QSocketNotifier>
 
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,11 +9,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#endif
 
 namespace gw {
-
-#ifdef Q_OS_UNIX
 namespace {
 
 constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
@@ -37,8 +33,15 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
         qWarning("the termination signals cannot be watched: %s", gPipe[0] >= 0 ? "already watched" : strerror(errno));
         return;
     }
-    notifier_ = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::drain);
+    auto* notifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, this);
+    watcher_ = notifier;
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        unsigned char bytes[16];
+        ssize_t got = 0;
+        while ((got = read(gPipe[0], bytes, sizeof bytes)) > 0) {
+            for (ssize_t i = 0; i < got; ++i) Q_EMIT received(bytes[i]);
+        }
+    });
     struct sigaction action{};
     action.sa_handler = notePending;
     sigemptyset(&action.sa_mask);
@@ -47,29 +50,12 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 }
 
 TerminationSignals::~TerminationSignals() {
-    if (notifier_ == nullptr) return;
+    if (watcher_ == nullptr) return;
     for (const int signalNumber : kSignals) std::signal(signalNumber, SIG_DFL);
-    delete notifier_;
+    delete watcher_;
     close(gPipe[0]);
     close(gPipe[1]);
     gPipe[0] = gPipe[1] = -1;
 }
-
-void TerminationSignals::drain() {
-    unsigned char bytes[16];
-    ssize_t got = 0;
-    while ((got = read(gPipe[0], bytes, sizeof bytes)) > 0) {
-        for (ssize_t i = 0; i < got; ++i) Q_EMIT received(bytes[i]);
-    }
-}
-
-#else
-
-// Windows has no such signals: the system ends a program through its window.
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {}
-TerminationSignals::~TerminationSignals() = default;
-void TerminationSignals::drain() {}
-
-#endif
 
 }  // namespace gw

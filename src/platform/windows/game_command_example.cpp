@@ -1,0 +1,7 @@
+#include "platform/game_command_example.h"
+
+namespace gw {
+
+std::string_view exampleGameCommand() { return "C:\\LFS\\LFS.exe"; }
+
+}  // namespace gw
