@@ -61,7 +61,7 @@ int runLaunch(CommandContext& context) {
     }
     if (words.empty()) {
         context.err << "gearwick-cli: launch needs the game command after --, as in: gearwick-cli launch -- wine "
-                       "C:\\LFS\\LFS.exe\n";
+                       "'C:\\LFS\\LFS.exe'\n";
         return kExitUsage;
     }
 
@@ -123,7 +123,7 @@ const CommandRegistration registration{{
     "or setcap. Its output goes to game.log in Gearwick's data folder, never to the terminal.\n"
     "Then waits (up to --wait SECONDS, 60 by default) for the game that COMMAND brings up, taking it\n"
     "over any other running lfs.exe, and prints its status as `status` does, with the same exit codes.\n"
-    "Example: gearwick-cli launch -- wine C:\\LFS\\LFS.exe\n"
+    "Example: gearwick-cli launch -- wine 'C:\\LFS\\LFS.exe'\n"
     "--apply FILE and --patch NAME=on|off then write value files and switch patches as gearwick-cli\n"
     "watch does, one line for each thing done, waiting (up to --wait SECONDS again) for pages that need\n"
     "the player on track or in the garage; exit 1 when something could not be written or still waited.\n"

@@ -88,7 +88,7 @@ int runWatch(CommandContext& context) {
     const std::vector<PatchSwitch>& patches = options->patches;
     if (launch != !options->command.empty()) {
         context.err << "gearwick-cli: watch: --launch goes with the game command after --, as in: gearwick-cli "
-                       "watch --launch --apply FILE -- wine C:\\LFS\\LFS.exe\n";
+                       "watch --launch --apply FILE -- wine 'C:\\LFS\\LFS.exe'\n";
         return kExitUsage;
     }
     if (!context.args.empty()) {

@@ -33,7 +33,7 @@ public:
     void sbResetClick() { sampler_.reset(); }
     // Forgets every kept run.
     void clearRuns() { runs_.clear(); }
-    void rgGraphTypeClick() { presets_.rgGraphTypeClick(); }
+    void rgGraphTypeClick();
     void cSiClick() { presets_.cSiClick(); }
     // The supervisor's title while the engine page shows: the driver's name and car.
     void setTitle(const std::string& name, const std::string& car);
@@ -47,7 +47,9 @@ public:
     const GraphTimer& timer() const { return timer_; }
 
 private:
+    GameSession& session_;
     GraphFields& fields_;
+    CheckField& freezeCar_;
     ChartModel chart_;
     RunHistory runs_;
     GraphSampler sampler_;

@@ -39,6 +39,7 @@ const char* const kUsage =
     "                        all switches between random mixes of them every few hundred milliseconds\n"
     "  --seed N              the seed of the chaos, to replay a run (default: from the clock; the seed\n"
     "                        is printed on standard error when chaos starts)\n"
+    "  --version             print the version and exit\n"
     "\n"
     "Prints \"ready <pid>\" once its memory is laid out. Commands on standard input, one per line:\n"
     "  state track|garage|idle, drive idle|dyno|accelerate, chaos KIND[,KIND...]|all|off, quit\n"
@@ -137,6 +138,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
             parsed.options.help = true;
+            continue;
+        }
+        if (argument == "--version") {
+            parsed.options.version = true;
             continue;
         }
         if (argument == "--window") {

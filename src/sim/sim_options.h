@@ -20,6 +20,7 @@ struct SimOptions {
     std::optional<std::uint64_t> seed;
     bool window = false;
     bool help = false;
+    bool version = false;
 };
 
 // Empty `error` on success.

@@ -77,7 +77,7 @@ TEST_F(PositionsOnSim, ASavedSlotLoadsAgainFromTheCli) {
         const fs::path file = folder / (std::string("BL1.gw") + release + "cp");
         auto result = cli(sim, {"position", "save", "3", file.string()});
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err, "gearwick-cli: ");
         result = cli(sim, {"position", "load", "3", file.string()});
         EXPECT_EQ(result.exitCode, 0) << release << ": " << result.err;
         EXPECT_EQ(result.out, "Loaded position 3\n");
@@ -90,7 +90,7 @@ TEST_F(PositionsOnSim, AFailedSaveLeavesNoFile) {
     const fs::path file = folder / "BL1.gw7Dcp";
     const auto result = cli(sim, {"position", "save", "2", file.string()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "You must be on track.\n");
+    EXPECT_EQ(result.err, "gearwick-cli: You must be on track.\n");
     EXPECT_FALSE(fs::exists(file));
 }
 
