@@ -20,19 +20,29 @@ if [[ ${1:-} == windows ]]; then
   dir=$stage/gearwick-$version-windows-x64
   mkdir -p "$dir"
   cp "$build/src/gearwick-cli.exe" "$build/src/gearwick-sim.exe" "$dir/"
+  # The programs go without their debug sections, which are most of their size.
+  strip=$(command -v x86_64-w64-mingw32-strip || command -v strip)
+  "$strip" --strip-debug "$dir/gearwick-cli.exe" "$dir/gearwick-sim.exe"
   if compgen -G "maps/*.gwmap" >/dev/null; then
     mkdir -p "$dir/maps"
     cp maps/*.gwmap "$dir/maps/"
   fi
   cp packaging/windows/README.txt "$dir/README.txt"
+  # The guide as plain text with Windows line ends, readable in Notepad.
+  sed 's/$/\r/' docs/guide.md >"$dir/guide.txt"
   cp LICENSE "$dir/LICENSE.txt"
   zip=$out/gearwick-$version-windows-x64.zip
   rm -f "$zip"
   (cd "$stage" && cmake -E tar cf "$zip" --format=zip "gearwick-$version-windows-x64")
   listing=$(cd "$stage" && find . -type f | sort)
-  for want in gearwick-cli.exe gearwick-sim.exe README.txt LICENSE.txt; do
+  for want in gearwick-cli.exe gearwick-sim.exe README.txt LICENSE.txt guide.txt; do
     grep -q "/$want\$" <<<"$listing" || fail "$want is missing from $zip"
   done
+  if objdump=$(command -v x86_64-w64-mingw32-objdump); then
+    for program in gearwick-cli.exe gearwick-sim.exe; do
+      if "$objdump" -h "$dir/$program" | grep -q '\.debug_'; then fail "$program keeps its debug sections"; fi
+    done
+  fi
   echo "$zip ($(du -k "$zip" | cut -f1) KiB):"
   sed 's/^\.\//  /' <<<"$listing"
   exit 0
@@ -51,7 +61,9 @@ for want in /usr/bin/gearwick /usr/bin/gearwick-cli /usr/bin/gearwick-sim \
             /usr/share/applications/gearwick.desktop /usr/share/applications/gearwick-demo.desktop \
             /usr/share/icons/hicolor/scalable/apps/gearwick.svg \
             /usr/share/metainfo/io.github.gearwick.Gearwick.metainfo.xml \
-            /usr/share/man/man1/gearwick.1 /usr/share/man/man1/gearwick-cli.1 /usr/share/man/man1/gearwick-sim.1 \
+            /usr/share/man/man1/gearwick.1.gz /usr/share/man/man1/gearwick-cli.1.gz \
+            /usr/share/man/man1/gearwick-sim.1.gz /usr/share/doc/gearwick/changelog.gz \
+            /usr/share/doc/gearwick/guide.md.gz /usr/share/doc/gearwick/README.md.gz \
             /usr/share/bash-completion/completions/gearwick-cli /usr/share/doc/gearwick/copyright; do
   grep -qx "$want" <<<"$listing" || fail "$want is missing from $deb"
 done
@@ -68,6 +80,18 @@ done
 rm -rf "$out/control"
 if command -v appstreamcli >/dev/null 2>&1; then
   appstreamcli validate --no-net packaging/io.github.gearwick.Gearwick.metainfo.xml >/dev/null
+fi
+if command -v desktop-file-validate >/dev/null 2>&1; then
+  for entry in packaging/*.desktop; do
+    problems=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate $entry: $problems"
+    [[ -z $problems ]] || fail "desktop-file-validate $entry: $problems"
+  done
+fi
+# Debian's own check of the package: its errors fail the package, its warnings are shown.
+if command -v lintian >/dev/null 2>&1; then
+  report=$(lintian --tag-display-limit 0 "$deb" 2>&1) || true
+  [[ -z $report ]] || sed 's/^/lintian: /' <<<"$report"
+  if grep -q '^E: ' <<<"$report"; then fail "lintian finds errors in $deb"; fi
 fi
 
 # The programs run from an unpacked copy.
