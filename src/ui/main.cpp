@@ -1,6 +1,7 @@
 // gearwick: the desktop program. `gearwick --demo` starts the game simulator beside it first.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -90,7 +91,11 @@ int main(int argc, char* argv[]) {
                                   QStringLiteral("[RUN.csv ...]"));
     // The help as a terminal or a man page shows it, within 80 columns (COLUMNS when it is narrower).
     if (options.parse(QCoreApplication::arguments()) && options.isSet(QStringLiteral("help"))) {
-        std::fputs(gw::wrapForTerminal(options.helpText().toStdString(), gw::helpColumns()).c_str(), stdout);
+        // Named as the program is, not by the path it was started from, which would crowd the usage line.
+        QString help = options.helpText();
+        const QString started = QCoreApplication::arguments().constFirst();
+        help.replace(QStringLiteral("Usage: ") + started, QStringLiteral("Usage: ") + QFileInfo(started).fileName());
+        std::fputs(gw::wrapForTerminal(help.toStdString(), gw::helpColumns()).c_str(), stdout);
         return 0;
     }
     options.process(application);

@@ -161,7 +161,7 @@ TEST(GraphPresets, AnotherPresetStartsTheNextRunOnAnEmptyChartWithNoStopwatchOrT
     EXPECT_TRUE(f.graph->chart().series2().empty());
 }
 
-TEST(GraphPresets, UnitSwitchSetsTheTorqueCaptionAndEmptiesTheChartWhateverThePreset) {
+TEST(GraphPresets, UnitSwitchEmptiesTheChartWhateverThePresetAndRetitlesOnlyTheDyno) {
     GraphFixture f;
     select(f, GraphPreset::Rpm);
     f.setThrottle(1);
@@ -169,8 +169,10 @@ TEST(GraphPresets, UnitSwitchSetsTheTorqueCaptionAndEmptiesTheChartWhateverThePr
     f.tick();
     ASSERT_EQ(f.graph->chart().series1().size(), 1u);
     f.fields.cSi.setChecked(false);
-    EXPECT_EQ(f.graph->chart().text(ChartText::LeftAxisTitle), "Torque (lbft), Power (BHP)");
+    EXPECT_EQ(f.graph->chart().text(ChartText::LeftAxisTitle), "RPM") << "an RPM trace has no torque axis";
     EXPECT_TRUE(f.graph->chart().series1().empty());
+    select(f, GraphPreset::Dyno);
+    EXPECT_EQ(f.graph->chart().text(ChartText::LeftAxisTitle), "Torque (lbft), Power (BHP)");
     f.fields.cSi.setChecked(true);
     EXPECT_EQ(f.graph->chart().text(ChartText::LeftAxisTitle), "Torque (Nm), Power (kW)");
 }
