@@ -77,7 +77,7 @@ TEST_F(PositionsOnSim, ASavedSlotLoadsAgainFromTheCli) {
         const fs::path file = folder / (std::string("BL1.gw") + release + "cp");
         auto result = cli(sim, {"position", "save", "3", file.string()});
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.err, "gearwick-cli: ");
+        EXPECT_EQ(result.err, "");
         result = cli(sim, {"position", "load", "3", file.string()});
         EXPECT_EQ(result.exitCode, 0) << release << ": " << result.err;
         EXPECT_EQ(result.out, "Loaded position 3\n");
