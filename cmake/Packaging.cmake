@@ -16,14 +16,14 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT GW_SANITIZE AND NOT WIN32)
       continue()
     endif()
     set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
-    add_custom_command(OUTPUT ${page}
+    add_custom_command(OUTPUT ${page}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
       COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DNAME=${program} -DVERSION=${PROJECT_VERSION}
               -DEXTRA=${CMAKE_SOURCE_DIR}/packaging/man/${program}.extra -DOUT=${page}
               -P ${CMAKE_SOURCE_DIR}/cmake/make_man.cmake
       DEPENDS ${program} ${CMAKE_SOURCE_DIR}/packaging/man/${program}.extra ${CMAKE_SOURCE_DIR}/cmake/make_man.cmake
       COMMENT "Man page of ${program}" VERBATIM)
-    list(APPEND gw_man_pages ${page})
+    list(APPEND gw_man_pages ${page}.gz)
   endforeach()
   add_custom_target(man_pages ALL DEPENDS ${gw_man_pages})
   install(FILES ${gw_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL)
@@ -31,7 +31,20 @@ endif()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/completion/gearwick-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gearwick RENAME copyright)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/guide.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gearwick)
+# The documentation and the changelog go compressed, as Debian's policy has them.
+set(gw_docs)
+foreach(doc README.md docs/guide.md packaging/changelog)
+  get_filename_component(name ${doc} NAME)
+  set(compressed ${CMAKE_BINARY_DIR}/doc/${name}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+    COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/${doc} -DOUT=${compressed} -P ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/${doc} ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
+    COMMENT "Compressing ${doc}" VERBATIM)
+  list(APPEND gw_docs ${compressed})
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${gw_docs})
+install(FILES ${gw_docs} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gearwick)
 
 set(CPACK_PACKAGE_NAME gearwick)
 set(CPACK_PACKAGE_VENDOR "The Gearwick developers")
@@ -41,19 +54,20 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/gearwick/gearwick")
 # The package grants no capability: reading another process's memory stays the user's decision.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"Gearwick finds a running Live for Speed game (under Wine on Linux), recognises its
-release and edits car types, engines, on-track physics and demo cars in its memory;
-it switches code patches, keeps the car repaired, saves car positions on hotkeys,
-records a live dyno chart and keeps every page in value files.
+"Gearwick finds a running Live for Speed game (under Wine on Linux),
+recognises its release and edits car types, engines, on-track physics and
+demo cars in its memory; it switches code patches, keeps the car repaired,
+saves car positions on hotkeys, records a live dyno chart and keeps every
+page in value files.
 .
-Gearwick reads the game's memory through /proc/<pid>/mem. The kernel allows that
-to a process that may trace the game: start the game from Gearwick (Start LFS in
-the window, or gearwick-cli launch), or allow tracing with
+Gearwick reads the game's memory through /proc/<pid>/mem. The kernel allows
+that to a process that may trace the game: start the game from Gearwick
+(Start LFS in the window, or gearwick-cli launch), or allow tracing with
 sudo sysctl kernel.yama.ptrace_scope=0, or
 sudo setcap cap_sys_ptrace=ep /usr/bin/gearwick /usr/bin/gearwick-cli.
 This package changes none of these by itself.

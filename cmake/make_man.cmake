@@ -4,7 +4,8 @@
 cmake_minimum_required(VERSION 3.25)
 
 function(run_help out)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} ${ARGN}
+  # 72 columns: the page's indent of 7 still leaves the text inside 80.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen COLUMNS=72 ${PROGRAM} ${ARGN}
                   OUTPUT_VARIABLE text ERROR_VARIABLE errors RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     # A program that cannot run where it is built (a library it needs is not on the path) fails no
@@ -35,14 +36,32 @@ if(gw_help_failed)
 endif()
 string(TOUPPER "${NAME}" title)
 file(READ ${EXTRA} extra)
-# The extra file's first line is the summary of NAME; the rest are sections of their own.
+# The extra file's first line is the summary of NAME. Its sections before the line `.\" OPTIONS` (the
+# DESCRIPTION) go before the options, the rest (EXIT STATUS, ENVIRONMENT, FILES, SEE ALSO) after them.
 string(FIND "${extra}" "\n" newline)
 string(SUBSTRING "${extra}" 0 ${newline} summary)
 math(EXPR newline "${newline} + 1")
 string(SUBSTRING "${extra}" ${newline} -1 extra)
-as_roff(body "${help}")
+set(options_marker ".\\\" OPTIONS\n")
+string(FIND "${extra}" "${options_marker}" marker)
+if(marker EQUAL -1)
+  message(FATAL_ERROR "${EXTRA} has no line .\\\" OPTIONS")
+endif()
+string(SUBSTRING "${extra}" 0 ${marker} before_options)
+string(LENGTH "${options_marker}" marker_length)
+math(EXPR marker "${marker} + ${marker_length}")
+string(SUBSTRING "${extra}" ${marker} -1 after_options)
+
+# The usage lines are the SYNOPSIS; the rest of the help lists the options.
+string(REGEX MATCH "^Usage: [^\n]*(\n [^\n]*)*" synopsis "${help}")
+string(LENGTH "${synopsis}" synopsis_length)
+string(SUBSTRING "${help}" ${synopsis_length} -1 options)
+string(REGEX REPLACE "^Usage: " "" synopsis "${synopsis}")
+string(REGEX REPLACE "\n       " "\n" synopsis "${synopsis}")
+as_roff(synopsis_body "${synopsis}")
+as_roff(options_body "${options}")
 set(page ".TH ${title} 1 \"\" \"Gearwick ${VERSION}\" \"User Commands\"\n.SH NAME\n${NAME} \\- ${summary}\n")
-string(APPEND page ".SH SYNOPSIS AND OPTIONS\n${body}")
+string(APPEND page ".SH SYNOPSIS\n${synopsis_body}${before_options}.SH OPTIONS\n${options_body}")
 
 if(NAME STREQUAL "gearwick-cli")
   string(APPEND page ".SH COMMANDS\n")
@@ -59,6 +78,12 @@ endif()
 if(gw_help_failed)
   return()
 endif()
-string(APPEND page "${extra}")
+string(APPEND page "${after_options}")
 file(WRITE ${OUT}.tmp "${page}")
 file(RENAME ${OUT}.tmp ${OUT})
+# Installed compressed as Debian wants man pages: gzip -9n keeps no name or time, so builds agree.
+find_program(GZIP gzip REQUIRED)
+execute_process(COMMAND ${GZIP} -9nf ${OUT} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "gzip ${OUT} failed")
+endif()

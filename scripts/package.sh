@@ -29,6 +29,12 @@ if [[ ${1:-} == windows ]]; then
   else
     echo "package: no gearwick.exe (build the windows-gui preset for it): the zip holds the command line only"
   fi
+  # The programs go without their debug sections, which are most of their size.
+  strip=$(command -v x86_64-w64-mingw32-strip || command -v strip)
+  for program in "$dir"/*.exe; do "$strip" --strip-debug "$program"; done
+  # The guide as plain text with Windows line ends, readable in Notepad.
+  sed 's/\r$//; s/$/\r/' docs/guide.md >"$dir/guide.txt"
+  wants+=(guide.txt)
   # The memory maps are compiled into the programs; a maps folder beside them would be read by nothing.
   # Windows users read text files with CR LF line ends.
   sed 's/\r$//; s/$/\r/' packaging/windows/README.txt >"$dir/README.txt"
@@ -48,6 +54,11 @@ if [[ ${1:-} == windows ]]; then
   fi
   grep -q 'LOCALAPPDATA%\\Gearwick\\maps' "$dir/README.txt" || fail "README.txt does not say where maps go"
   [[ $(head -c 200 "$dir/README.txt" | grep -c $'\r$') -gt 0 ]] || fail "README.txt has no CR LF line ends"
+  if objdump=$(command -v x86_64-w64-mingw32-objdump); then
+    for program in "$dir"/*.exe; do
+      if "$objdump" -h "$program" | grep -q '\.debug_'; then fail "$(basename "$program") keeps its debug sections"; fi
+    done
+  fi
   echo "$zip ($(du -k "$zip" | cut -f1) KiB):"
   sed 's/^\.\//  /' <<<"$listing"
   exit 0
@@ -66,7 +77,9 @@ for want in /usr/bin/gearwick /usr/bin/gearwick-cli /usr/bin/gearwick-sim \
             /usr/share/applications/gearwick.desktop /usr/share/applications/gearwick-demo.desktop \
             /usr/share/icons/hicolor/scalable/apps/gearwick.svg \
             /usr/share/metainfo/io.github.gearwick.Gearwick.metainfo.xml \
-            /usr/share/man/man1/gearwick.1 /usr/share/man/man1/gearwick-cli.1 /usr/share/man/man1/gearwick-sim.1 \
+            /usr/share/man/man1/gearwick.1.gz /usr/share/man/man1/gearwick-cli.1.gz \
+            /usr/share/man/man1/gearwick-sim.1.gz /usr/share/doc/gearwick/changelog.gz \
+            /usr/share/doc/gearwick/guide.md.gz /usr/share/doc/gearwick/README.md.gz \
             /usr/share/bash-completion/completions/gearwick-cli /usr/share/doc/gearwick/copyright; do
   grep -qx "$want" <<<"$listing" || fail "$want is missing from $deb"
 done
@@ -83,6 +96,18 @@ done
 rm -rf "$out/control"
 if command -v appstreamcli >/dev/null 2>&1; then
   appstreamcli validate --no-net packaging/io.github.gearwick.Gearwick.metainfo.xml >/dev/null
+fi
+if command -v desktop-file-validate >/dev/null 2>&1; then
+  for entry in packaging/*.desktop; do
+    problems=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate $entry: $problems"
+    [[ -z $problems ]] || fail "desktop-file-validate $entry: $problems"
+  done
+fi
+# Debian's own check of the package: its errors fail the package, its warnings are shown.
+if command -v lintian >/dev/null 2>&1; then
+  report=$(lintian --tag-display-limit 0 "$deb" 2>&1) || true
+  [[ -z $report ]] || sed 's/^/lintian: /' <<<"$report"
+  if grep -q '^E: ' <<<"$report"; then fail "lintian finds errors in $deb"; fi
 fi
 
 # The programs run from an unpacked copy.

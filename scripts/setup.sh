@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libx11-dev libxtst-dev qt6-base-dev libqt6opengl6-dev libgl-dev
-          xvfb xauth fonts-dejavu-core)
+          xvfb xauth fonts-dejavu-core lintian desktop-file-utils appstream)
 # The Windows programs are cross-built and tested under Wine only where the windows preset is asked for.
 if [[ " $* " == *" windows "* ]]; then
   packages+=(wine wine64 g++-mingw-w64-x86-64 googletest)

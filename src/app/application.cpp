@@ -1,6 +1,8 @@
 #include "app/application.h"
 
+#include <array>
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "app/setup_applier.h"
@@ -24,7 +26,20 @@ constexpr std::string_view kHowToDynoText =
     "Enable graph reading and then floor it!\r\n\r\nHint: freeze car so you don't crash :)";
 
 // "Save image": the picture filter first (the dialog's own type), then the other two ways to keep a chart.
-constexpr std::string_view kChartImageFilter = "Bitmaps (*.bmp)|*.bmp|PNG images (*.png)|*.png|CSV (*.csv)|*.csv";
+constexpr std::string_view kChartImageFilter =
+    "PNG images (*.png)|*.png|JPEG images (*.jpg;*.jpeg)|*.jpg;*.jpeg|Bitmaps (*.bmp)|*.bmp|CSV (*.csv)|*.csv";
+
+// What each filter of kChartImageFilter saves, in its order; a name's own extension wins over it.
+struct ChartSaveType {
+    std::string_view extensions[2];
+    std::optional<ChartImageFormat> image;  // none: the run as CSV
+};
+constexpr std::array<ChartSaveType, 4> kChartSaveTypes = {{
+    {{".png", ""}, ChartImageFormat::Png},
+    {{".jpg", ".jpeg"}, ChartImageFormat::Jpeg},
+    {{".bmp", ""}, ChartImageFormat::Bmp},
+    {{".csv", ""}, std::nullopt},
+}};
 
 // What the note after a button says, and where it learns whether the button did its work.
 enum class NoteOn : std::uint8_t {
@@ -763,15 +778,30 @@ void Application::saveChartImage(const ChartImageWriter& writeImage) {
     FileDialogRequest request;
     request.filter = std::string(kChartImageFilter);
     request.filterIndex = 1;
-    request.defaultExtension = "bmp";
+    request.defaultExtension = "png";
     request.initialFolder = files_.dialogs().folder();
     const std::optional<FileDialogChoice> choice = prompter_.chooseSaveFile(request);
     if (!choice) return;
     std::string extension = choice->path.extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    // The typed extension wins over the selected filter, so "run.png" is a PNG whichever filter showed.
-    const bool csv = extension == ".csv" || (extension.empty() && choice->filterIndex == 3);
-    const bool png = extension == ".png" || (extension.empty() && choice->filterIndex == 2);
+    // The name's extension decides the format, so "run.jpg" holds JPEG data whichever filter showed;
+    // a name without one takes the filter's.
+    const ChartSaveType* type = nullptr;
+    for (const ChartSaveType& candidate : kChartSaveTypes) {
+        for (std::string_view known : candidate.extensions) {
+            if (!known.empty() && extension == known) type = &candidate;
+        }
+    }
+    if (type == nullptr && extension.empty() && choice->filterIndex >= 1 &&
+        choice->filterIndex <= static_cast<int>(kChartSaveTypes.size())) {
+        type = &kChartSaveTypes[static_cast<std::size_t>(choice->filterIndex - 1)];
+    }
+    if (type == nullptr) {
+        prompter_.showMessage(MessageKind::Error, "Could not write " + choice->path.string() + ": Gearwick saves the "
+                                                  "chart as .png, .jpg or .bmp pictures, or as .csv.");
+        return;
+    }
+    const bool csv = !type->image.has_value();
     if (csv) {
         if (const auto error = writeChartCsv(choice->path, graph_.chart(), chartCsvLayout(fields_.graph))) {
             prompter_.showMessage(MessageKind::Error,
@@ -783,8 +813,7 @@ void Application::saveChartImage(const ChartImageWriter& writeImage) {
         post(savedNote(kChart, choice->path));
         return;
     }
-    const ChartImageFormat format = png ? ChartImageFormat::Png : ChartImageFormat::Bmp;
-    if (!writeImage(choice->path, format)) {
+    if (!writeImage(choice->path, *type->image)) {
         prompter_.showMessage(MessageKind::Error, "Could not write " + choice->path.string() + ".");
         return;
     }

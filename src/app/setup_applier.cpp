@@ -194,7 +194,7 @@ void SetupApplier::applyFile(const std::filesystem::path& file) {
         if (done_.contains(done)) continue;
         if (const auto reason = pages.unavailableReason(page.page)) {
             waiting_ = true;
-            sayOnce("the " + what + " of " + quotedPath(file) + " wait: " + std::string(*reason));
+            sayOnce("the " + what + " of " + quotedPath(file) + " waits: " + std::string(*reason));
             continue;
         }
         // The engine and on-track pages read the game first, so values the file does not hold keep the

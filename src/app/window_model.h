@@ -78,7 +78,7 @@ enum class UiAction {
 };
 
 // The picture formats "Save image" offers besides the chart's CSV.
-enum class ChartImageFormat { Bmp, Png };
+enum class ChartImageFormat { Bmp, Png, Jpeg };
 
 // Draws the chart as shown into a picture file; false when the file could not be written.
 using ChartImageWriter = std::function<bool(const std::filesystem::path&, ChartImageFormat)>;

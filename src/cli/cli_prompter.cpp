@@ -12,7 +12,7 @@ std::filesystem::path withDefaultExtension(std::filesystem::path file, const Fil
 }  // namespace
 
 void CliPrompter::showMessage(MessageKind kind, const std::string& text) {
-    static constexpr const char* kPrefix[] = {"Error: ", "Warning: ", ""};
+    static constexpr const char* kPrefix[] = {"", "warning: ", ""};
     ++counts_[static_cast<std::size_t>(kind)];
     err_ << kPrefix[static_cast<std::size_t>(kind)] << text << '\n';
 }

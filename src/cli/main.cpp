@@ -10,6 +10,7 @@
 #include "platform/data_folder.h"
 #include "platform/game_window.h"
 #include "platform/standard_stream.h"
+#include "platform/program_text.h"
 #include "tweaks/freeze_car_code.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <streambuf>
 #include <chrono>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 namespace gw::cli {
@@ -40,9 +42,8 @@ struct SharedOptions {
 // How long a command that uses InSim waits for the game's answer after finding the game.
 constexpr double kInSimSettleSeconds = 2;
 
-void printUsage(std::ostream& out) {
-    out << "Usage: gearwick-cli [--wait SECONDS] [--pid PID] [--code-page CP] [--insim-port PORT] COMMAND\n"
-           "       [ARGUMENTS]\n"
+void writeUsage(std::ostream& out) {
+    out << "Usage: gearwick-cli [OPTIONS] COMMAND [ARGUMENTS]\n"
            "       gearwick-cli help [COMMAND]\n"
            "\n"
            "Reads and changes a running Live for Speed game from the command line: the releases whose maps it\n"
@@ -61,23 +62,74 @@ void printUsage(std::ostream& out) {
            "  --code-page CP  the Windows code page of the game's texts (names, plates, messages):\n"
            "                  874 or 1250 to 1258; default [game] CodePage of gearwick.ini, else 1252\n"
            "  --insim-port PORT  the game's InSim port (the game opens it with /insim PORT) for the\n"
-           "                  commands that use InSim (status, message, launch); 0 never\n"
+           "                  commands that use InSim (status, message, launch, record); 0 never\n"
            "                  connects; default [insim] Port of gearwick.ini, else 29999\n"
            "  --help          show the help of the command\n"
            "\n"
            "Exit codes: 0 done, 1 the command failed, 2 wrong command line, 3 the game is not running,\n"
            "4 the game's release is unknown (or its memory cannot be opened).\n"
            "\n"
-           "`gearwick-cli help COMMAND` describes one command.\n";
+           "`gearwick-cli help COMMAND` describes one command.\n"
+           "`gearwick-cli --version` prints the version.\n";
 }
 
-void printCommandHelp(const CommandSpec& command, std::ostream& out) {
+void writeCommandHelp(const CommandSpec& command, std::ostream& out) {
     out << "Usage: gearwick-cli " << command.name;
     if (!command.arguments.empty()) out << ' ' << command.arguments;
     out << " [--wait SECONDS] [--pid PID] [--code-page CP] [--insim-port PORT]\n\n"
         << command.summary << "\n\n"
         << command.description << '\n';
 }
+
+// The help texts as a terminal or a man page shows them: no line wider than 80 columns.
+void printUsage(std::ostream& out) {
+    std::ostringstream text;
+    writeUsage(text);
+    out << wrapForTerminal(text.str(), helpColumns());
+}
+
+void printCommandHelp(const CommandSpec& command, std::ostream& out) {
+    std::ostringstream text;
+    writeCommandHelp(command, text);
+    out << wrapForTerminal(text.str(), helpColumns());
+}
+
+// Standard error with one prefix on every line, whoever wrote it (a command, the prompter, the game
+// link), so a script's log tells which program spoke. A line that already carries it keeps one.
+class PrefixedLines : public std::streambuf {
+public:
+    PrefixedLines(std::streambuf& target, std::string prefix) : target_(target), prefix_(std::move(prefix)) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        line_.push_back(traits_type::to_char_type(c));
+        if (line_.back() == '\n') return emit() ? c : traits_type::eof();
+        return c;
+    }
+    int sync() override { return emit() && target_.pubsync() == 0 ? 0 : -1; }
+
+private:
+    bool emit() {
+        if (line_.empty()) return true;
+        if (atLineStart_ && line_.compare(0, prefix_.size(), prefix_) != 0 &&
+            prefix_.compare(0, line_.size(), line_) != 0) {
+            if (target_.sputn(prefix_.data(), static_cast<std::streamsize>(prefix_.size())) !=
+                static_cast<std::streamsize>(prefix_.size()))
+                return false;
+        }
+        const auto size = static_cast<std::streamsize>(line_.size());
+        const bool written = target_.sputn(line_.data(), size) == size;
+        atLineStart_ = line_.back() == '\n';
+        line_.clear();
+        return written;
+    }
+
+    std::streambuf& target_;
+    std::string prefix_;
+    std::string line_;
+    bool atLineStart_ = true;
+};
 
 template <typename Number>
 bool parseNumber(const std::string& text, Number& value) {
@@ -221,14 +273,16 @@ int runCommand(int argc, char** argv);
 
 int run(int argc, char** argv) {
     CheckedOutput output(1);
-    CheckedOutput errors(2);
     std::streambuf* const standard = std::cout.rdbuf(&output);
-    std::streambuf* const standardErrors = std::cerr.rdbuf(&errors);
+    CheckedOutput errorOutput(2);
+    // Every line on standard error is the program's, whatever part of it wrote the line.
+    PrefixedLines errors(errorOutput, "gearwick-cli: ");
+    std::streambuf* const standardError = std::cerr.rdbuf(&errors);
     int status = runCommand(argc, argv);
     std::cout.flush();
-    std::cout.rdbuf(standard);
     std::cerr.flush();
-    std::cerr.rdbuf(standardErrors);
+    std::cerr.rdbuf(standardError);
+    std::cout.rdbuf(standard);
     if (output.error() != 0) {
         std::cerr << "gearwick-cli: cannot write standard output: " << std::strerror(output.error()) << '\n';
         status = kExitFailed;
@@ -238,6 +292,10 @@ int run(int argc, char** argv) {
 
 int runCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args.front() == "--version") {
+        std::cout << "gearwick-cli " << kGearwickVersion << '\n';
+        return kExitOk;
+    }
     SharedOptions options;
     if (!takeSharedOptions(args, options, std::cerr)) return kExitUsage;
 

@@ -34,7 +34,7 @@ public:
     void sbResetClick() { sampler_.reset(); }
     // Forgets every kept run.
     void clearRuns() { runs_.clear(); }
-    void rgGraphTypeClick() { presets_.rgGraphTypeClick(); }
+    void rgGraphTypeClick();
     void cSiClick() { presets_.cSiClick(); }
     // The supervisor's title while the engine page shows: the driver's name and car.
     void setTitle(const std::string& name, const std::string& car);
@@ -51,7 +51,9 @@ private:
     // The streams every graph interval, in the game's hundredths of a second (at least one).
     void askForStreams();
 
+    GameSession& session_;
     GraphFields& fields_;
+    CheckField& freezeCar_;
     LiveReceiver* live_;
     ChartModel chart_;
     RunHistory runs_;

@@ -39,15 +39,15 @@ const std::array<Preset, 4>& presets() {
          {"cGraphStartGas", "cGraphStopRPM", "cGraphStopDecel", "cGraphStopBrake"},
          {{"veGraphStopRPM", 100.0}}, 4, true},
         // "Acceleration"
-        {GraphQuantity::Time, GraphQuantity::Speed, "Time", "Speed",
+        {GraphQuantity::Time, GraphQuantity::Speed, "Time (s)", "Speed (km/h)",
          {"cGraphStartSpeed", "cGraphStopDecel", "cGraphStopBrake"},
          {{"veGraphStartSpeed", 1.0}}, std::nullopt, false},
         // "RPMs"
-        {GraphQuantity::Time, GraphQuantity::Rpm, "Time", "RPM",
+        {GraphQuantity::Time, GraphQuantity::Rpm, "Time (s)", "RPM",
          {"cGraphStartSpeed", "cGraphStopBrake"},
          {{"veGraphStartSpeed", 1.0}}, std::nullopt, false},
         // "Speed (Race)"
-        {GraphQuantity::Time, GraphQuantity::Speed, "Time", "Speed",
+        {GraphQuantity::Time, GraphQuantity::Speed, "Time (s)", "Speed (km/h)",
          {"cGraphStartGreen", "cGraphStopFinished"},
          {}, std::nullopt, false},
     }};
@@ -104,7 +104,10 @@ void GraphPresets::rgGraphTypeClick() {
 }
 
 void GraphPresets::cSiClick() {
-    chart_.setText(ChartText::LeftAxisTitle, std::string(unitCaption(fields_.cSi.checked())));
+    // Only the dyno's axis has units to switch; time and speed traces keep theirs.
+    if (fields_.rgGraphType.index() == static_cast<int>(GraphPreset::Dyno)) {
+        chart_.setText(ChartText::LeftAxisTitle, std::string(unitCaption(fields_.cSi.checked())));
+    }
     // The points drawn in the old units are kept as a run (runs convert), not thrown away.
     sampler_.finishRun();
     sampler_.reset();

@@ -273,7 +273,8 @@ Run* RunHistory::findRun(int number) { return const_cast<Run*>(std::as_const(*th
 
 int RunHistory::keep(Run run) {
     run.number = nextNumber_++;
-    if (run.name.empty()) run.name = "Run " + std::to_string(run.number);
+    // Names count the recorded runs only: a loaded run has its file's name and uses up no number.
+    if (run.name.empty()) run.name = "Run " + std::to_string(++recorded_);
     run.colour = runColour(run.number);
     runs_.push_back(std::move(run));
     changed();

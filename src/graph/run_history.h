@@ -136,6 +136,7 @@ private:
 
     std::vector<Run> runs_;
     int nextNumber_ = 1;
+    int recorded_ = 0;
     std::optional<int> onChart_;
     std::vector<std::pair<std::size_t, std::function<void()>>> listeners_;
     std::size_t nextListener_ = 1;

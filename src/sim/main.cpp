@@ -1,4 +1,5 @@
 // gearwick-sim: a stand-in for the game process, for tests and for trying Gearwick without the game.
+#include "platform/program_text.h"
 #include "sim/address_space.h"
 #include "sim/chaos.h"
 #include "sim/command.h"
@@ -173,8 +174,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const gw::sim::SimOptions& options = parsed.options;
+    if (options.version) {
+        std::printf("gearwick-sim %s\n", std::string(gw::kGearwickVersion).c_str());
+        return 0;
+    }
     if (options.help) {
-        std::fputs(gw::sim::usageText(gw::sim::UsageSystem::Linux).c_str(), stdout);
+        std::fputs(gw::wrapForTerminal(gw::sim::usageText(gw::sim::UsageSystem::Linux), gw::helpColumns()).c_str(), stdout);
         return 0;
     }
     installSignalHandlers();

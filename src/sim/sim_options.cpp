@@ -34,7 +34,19 @@ constexpr std::string_view kUsageHead =
     "  --code TEXT           car code (default XRG)\n"
     "  --track TEXT          track (default BL1)\n"
     "  --drive MODE          idle, dyno or accelerate (default idle); on track a moving car drives round\n"
-    "                        a circle, unless its position stores are patched out (\"Freeze car!\")\n";
+    "                        a circle, unless its position stores are patched out (\"Freeze car!\")\n"
+    "  --insim PORT          listen for InSim programs on 127.0.0.1:PORT, as the game does after /insim PORT\n"
+    "  --insim-keepalive MS  the keep-alive interval (default 30000); a program silent for 7/3 of it is\n"
+    "                        dropped, as the game drops one silent for 70 s\n"
+    "  --insim-log FILE      append each InSim packet received to FILE: its bytes in hex, a tab, and how\n"
+    "                        the simulator read it (JSON)\n"
+    "  --outsim-opts HEX     the OutSim Opts of cfg.txt (hex, e.g. 25 or 1ff); 0, the default, sends the\n"
+    "                        plain packet\n"
+    "  --outsim-id N         the OutSim ID of cfg.txt; non-zero adds it to the packets\n"
+    "  --outgauge-id N       the OutGauge ID of cfg.txt; non-zero adds it to the packets\n"
+    "  /insim=PORT           the game's own argument, as Gearwick adds it when it starts the game:\n"
+    "                        accepted; only --insim makes the simulator listen\n"
+    "  --version             print the version and exit\n";
 
 constexpr std::string_view kUsageLinux =
     "  --window              open a game window (X11) that sends the Ctrl+F12 chat shortcut and shows\n"
@@ -47,17 +59,6 @@ constexpr std::string_view kUsageLinux =
     "                        all switches between random mixes of them every few hundred milliseconds\n"
     "  --seed N              the seed of the chaos, to replay a run (default: from the clock; the seed\n"
     "                        is printed on standard error when chaos starts)\n"
-    "  --insim PORT          listen for InSim programs on 127.0.0.1:PORT, as the game does after /insim PORT\n"
-    "  --insim-keepalive MS  the keep-alive interval (default 30000); a program silent for 7/3 of it is\n"
-    "                        dropped, as the game drops one silent for 70 s\n"
-    "  --insim-log FILE      append each InSim packet received to FILE: its bytes in hex, a tab, and how\n"
-    "                        the simulator read it (JSON)\n"
-    "  --outsim-opts HEX     the OutSim Opts of cfg.txt (hex, e.g. 25 or 1ff); 0, the default, sends the\n"
-    "                        plain packet\n"
-    "  --outsim-id N         the OutSim ID of cfg.txt; non-zero adds it to the packets\n"
-    "  --outgauge-id N       the OutGauge ID of cfg.txt; non-zero adds it to the packets\n"
-    "  /insim=PORT           the game's own argument, as Gearwick adds it when it starts the game:\n"
-    "                        accepted; only --insim makes the simulator listen\n"
     "\n"
     "Prints \"ready <pid>\" once its memory is laid out. Commands on standard input, one per line:\n"
     "  state track|garage|idle, drive idle|dyno|accelerate, chaos KIND[,KIND...]|all|off, quit\n";
@@ -222,6 +223,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
             parsed.options.help = true;
+            continue;
+        }
+        if (argument == "--version") {
+            parsed.options.version = true;
             continue;
         }
         if (argument == "--window") {

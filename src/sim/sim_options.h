@@ -32,6 +32,7 @@ struct SimOptions {
     LiveStreamSettings streams;
     // The game's own command-line argument /insim=PORT, as "Start LFS" and gearwick-cli launch add it.
     std::optional<std::uint16_t> inSimArgument;
+    bool version = false;
 };
 
 // The version text the game reports over InSim: the unmapped release's, the one put at the probe, or

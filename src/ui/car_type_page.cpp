@@ -1,5 +1,7 @@
 #include "ui/car_type_page.h"
 
+#include "ui/dark_palette.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -424,7 +426,7 @@ void CarTypePage::followFamily() {
 void CarTypePage::showSteeringLockWarning() {
     const bool warn = model_.fields().tweaks.veSteeringLock.value() > TweakFields::kSteeringLockWarning;
     QPalette shades = steeringLock_->palette();
-    shades.setColor(QPalette::Text, warn ? QColor(Qt::red) : palette().color(QPalette::Text));
+    shades.setColor(QPalette::Text, warn ? failureColour(palette()) : palette().color(QPalette::Text));
     steeringLock_->setPalette(shades);
 }
 

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <optional>
 
 #include "graph/dyno_units.h"
 #include "platform/utf8_path.h"
@@ -14,9 +15,12 @@ namespace gw {
 
 std::string exportChart(const QString& output, const QStringList& runFiles) {
     const QString suffix = QFileInfo(output).suffix().toLower();
-    if (suffix != QStringLiteral("png") && suffix != QStringLiteral("bmp")) {
-        return output.toStdString() + ": the picture must be a .png or a .bmp file.";
-    }
+    const std::optional<ChartImageFormat> format = suffix == QStringLiteral("png")    ? std::optional(ChartImageFormat::Png)
+                                                   : suffix == QStringLiteral("bmp") ? std::optional(ChartImageFormat::Bmp)
+                                                   : (suffix == QStringLiteral("jpg") || suffix == QStringLiteral("jpeg"))
+                                                       ? std::optional(ChartImageFormat::Jpeg)
+                                                       : std::nullopt;
+    if (!format) return output.toStdString() + ": the picture must be a .png, .jpg or .bmp file.";
     if (runFiles.isEmpty()) return "--export-chart needs at least one run (a CSV that \"Save image\" wrote).";
 
     RunHistory runs;
@@ -67,7 +71,7 @@ std::string exportChart(const QString& output, const QStringList& runFiles) {
     panel.show();
     const QImage picture = panel.image();
     const std::string problem =
-        savePicture(picture, output, suffix == QStringLiteral("bmp") ? ChartImageFormat::Bmp : ChartImageFormat::Png);
+        savePicture(picture, output, *format);
     if (!problem.empty()) return "Could not write " + output.toStdString() + ": " + problem + ".";
     return {};
 }

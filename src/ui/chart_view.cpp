@@ -19,8 +19,13 @@ constexpr int kFrameMilliseconds = 16;  // at most about 60 frames a second
 constexpr double kCurrentPen = 2.0;
 constexpr double kBehindPen = 1.5;
 constexpr int kBehindAlpha = 120;
-const QColor kGrid(0xE4, 0xE4, 0xE4);
-const QColor kFrame(0x9A, 0x9A, 0x9A);
+
+// A colour between the palette's background and text: grid lines and the frame stay faint on a light
+// and on a dark theme alike.
+QColor blend(const QColor& background, const QColor& text, double share) {
+    const auto mix = [share](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * share)); };
+    return {mix(background.red(), text.red()), mix(background.green(), text.green()), mix(background.blue(), text.blue())};
+}
 
 QColor toQColor(const ChartColour& colour, int alpha = 255) {
     return {colour.red, colour.green, colour.blue, alpha};
@@ -75,8 +80,10 @@ ChartView::ChartView(ChartModel& model, RunHistory& runs, GraphFields& fields, Q
     maxPower_ = new QLabel(this);
     maxPower_->setObjectName(QStringLiteral("lMaxHP"));
     for (QLabel* label : {maxTorque_, maxPower_}) {
+        // No background of its own: where it stands, it must not hide a curve either.
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setStyleSheet(QStringLiteral("background: transparent; color: black;"));
+        label->setAutoFillBackground(false);
+        label->setForegroundRole(QPalette::Text);
         label->hide();
     }
     for (ChartText which : {ChartText::Title, ChartText::LeftAxisTitle, ChartText::BottomAxisTitle,
@@ -233,7 +240,10 @@ void ChartView::layOut(const QSize& size) {
     const QFontMetricsF boldMetrics(bold);
     const double margin = 6.0;
     const double titleHeight = title_.isEmpty() ? 0.0 : boldMetrics.height() * (title_.count('\n') + 1) + 6.0;
-    const double top = margin + titleHeight + metrics.height() / 2.0;
+    // The legend has a line of its own under the title.
+    legendTop_ = margin + titleHeight;
+    const double legendHeight = (layout_.dyno || !behind_.empty()) ? metrics.height() + 2.0 : 0.0;
+    const double top = legendTop_ + legendHeight + metrics.height() / 2.0;
     const double bottom = size.height() - margin - metrics.height() - 4.0 -
                           (bottomAxisTitle_.isEmpty() ? 0.0 : boldMetrics.height() + 2.0);
     const double leftTitle = leftAxisTitle_.isEmpty() ? 0.0 : boldMetrics.height() + 4.0;
@@ -264,7 +274,11 @@ QPointF ChartView::toPixel(double x, double y) const {
 }
 
 void ChartView::drawWhole() {
-    picture_.fill(Qt::white);
+    const QColor background = palette().color(QPalette::Base);
+    const QColor ink = palette().color(QPalette::Text);
+    const QColor grid = blend(background, ink, 0.12);
+    const QColor frame = blend(background, ink, 0.45);
+    picture_.fill(background);
     QPainter painter(&picture_);
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QFontMetricsF metrics(font());
@@ -272,7 +286,7 @@ void ChartView::drawWhole() {
     bold.setBold(true);
 
     painter.setFont(bold);
-    painter.setPen(Qt::black);
+    painter.setPen(ink);
     if (!title_.isEmpty()) {
         painter.drawText(QRectF(0, 4, width(), plot_.top()), Qt::AlignHCenter | Qt::AlignTop, title_);
     }
@@ -280,26 +294,26 @@ void ChartView::drawWhole() {
     // Grid and tick labels.
     for (const double tick : xScale_.ticks()) {
         const double px = std::round(toPixel(tick, yScale_.low).x());
-        painter.setPen(kGrid);
+        painter.setPen(grid);
         painter.drawLine(QPointF(px, plot_.top()), QPointF(px, plot_.bottom()));
-        painter.setPen(Qt::black);
+        painter.setPen(ink);
         const QString text = QString::fromStdString(xScale_.label(tick));
         const double w = metrics.horizontalAdvance(text);
         painter.drawText(QPointF(px - w / 2.0, plot_.bottom() + 3.0 + metrics.ascent()), text);
     }
     for (const double tick : yScale_.ticks()) {
         const double py = std::round(toPixel(xScale_.low, tick).y());
-        painter.setPen(kGrid);
+        painter.setPen(grid);
         painter.drawLine(QPointF(plot_.left(), py), QPointF(plot_.right(), py));
-        painter.setPen(Qt::black);
+        painter.setPen(ink);
         const QString text = QString::fromStdString(yScale_.label(tick));
         const double w = metrics.horizontalAdvance(text);
         painter.drawText(QPointF(plot_.left() - 4.0 - w, py - metrics.height() / 2.0 + metrics.ascent()), text);
     }
-    painter.setPen(kFrame);
+    painter.setPen(frame);
     painter.drawRect(plot_);
     painter.setFont(bold);
-    painter.setPen(Qt::black);
+    painter.setPen(ink);
     if (!bottomAxisTitle_.isEmpty()) {
         painter.drawText(QRectF(plot_.left(), plot_.bottom() + metrics.height() + 4.0, plot_.width(), metrics.height() + 6.0),
                          Qt::AlignHCenter | Qt::AlignTop, bottomAxisTitle_);
@@ -312,6 +326,8 @@ void ChartView::drawWhole() {
                          Qt::AlignHCenter | Qt::AlignTop, leftAxisTitle_);
         painter.restore();
     }
+
+    drawLegend(painter);
 
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setClipRect(plot_.adjusted(1, 1, -1, -1));
@@ -376,12 +392,76 @@ void ChartView::drawBehind(QPainter& painter) {
 }
 
 void ChartView::placeLabels() {
-    const int left = static_cast<int>(plot_.left()) + 8;
-    const int top = static_cast<int>(plot_.top()) + 6;
-    maxTorque_->move(left, top);
-    maxPower_->move(left, top + maxTorque_->height());
     maxTorque_->setVisible(!maxTorque_->text().isEmpty());
     maxPower_->setVisible(!maxPower_->text().isEmpty());
+    if (maxTorque_->isHidden() && maxPower_->isHidden()) return;
+    const QSize block(std::max(maxTorque_->width(), maxPower_->width()), maxTorque_->height() + maxPower_->height());
+    // The corner of the plot where the labels cover the fewest points of any curve; a dyno pull climbs
+    // from the lower left, so the upper left is where they usually go.
+    const QRect inner = plot_.toAlignedRect().adjusted(8, 6, -8, -6);
+    const std::array<QRect, 4> corners = {
+        QRect(inner.topLeft(), block),
+        QRect(QPoint(inner.right() - block.width(), inner.top()), block),
+        QRect(QPoint(inner.right() - block.width(), inner.bottom() - block.height()), block),
+        QRect(QPoint(inner.left(), inner.bottom() - block.height()), block),
+    };
+    std::array<std::size_t, 4> covered{};
+    const auto count = [&](double x, double y) {
+        const QPointF at = toPixel(x, y);
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            if (corners[i].adjusted(-3, -3, 3, 3).contains(at.toPoint())) ++covered[i];
+        }
+    };
+    for (ChartSeriesId id : {ChartSeriesId::Series1, ChartSeriesId::Series2}) {
+        for (const ChartPoint& point : model_.series(id).points()) count(point.x, point.y);
+    }
+    for (const Run* run : behind_) {
+        for (std::size_t s = 0; s < 2; ++s) {
+            for (const ChartPoint& point : s == 0 ? run->series1 : run->series2) count(point.x, shownY(layout_, s, point.y));
+        }
+    }
+    const auto best = static_cast<std::size_t>(std::min_element(covered.begin(), covered.end()) - covered.begin());
+    maxTorque_->move(corners[best].topLeft());
+    maxPower_->move(corners[best].topLeft() + QPoint(0, maxTorque_->height()));
+    labelCorner_ = static_cast<int>(best);
+}
+
+void ChartView::drawLegend(QPainter& painter) {
+    // Which colour is which: the current dyno run's torque and power, and the faint runs kept behind it.
+    struct Entry {
+        QString text;
+        QColor colour;
+        Qt::PenStyle style;
+    };
+    std::vector<Entry> entries;
+    if (layout_.dyno) {
+        entries.push_back({QStringLiteral("Torque"), toQColor(chart_colour::Blue), Qt::SolidLine});
+        entries.push_back({QStringLiteral("Power"), toQColor(chart_colour::Red), Qt::SolidLine});
+    }
+    if (!behind_.empty()) {
+        const QColor faint = blend(palette().color(QPalette::Base), palette().color(QPalette::Text), 0.45);
+        entries.push_back({layout_.dyno ? QStringLiteral("Faint: earlier runs (power dashed)")
+                                        : QStringLiteral("Faint: earlier runs"),
+                           faint, layout_.dyno ? Qt::DashLine : Qt::SolidLine});
+    }
+    legend_.clear();
+    if (entries.empty()) return;
+    const QFontMetricsF metrics(font());
+    constexpr double kSwatch = 18.0;
+    double x = plot_.right();
+    const double y = legendTop_ + metrics.ascent();
+    painter.setFont(font());
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        const double textWidth = metrics.horizontalAdvance(entry->text);
+        x -= textWidth;
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(QPointF(x, y), entry->text);
+        x -= kSwatch + 4.0;
+        painter.setPen(QPen(entry->colour, 2.0, entry->style));
+        painter.drawLine(QPointF(x, y - metrics.ascent() / 2.0 + 1.0), QPointF(x + kSwatch, y - metrics.ascent() / 2.0 + 1.0));
+        legend_.prepend(entry->text);
+        x -= 12.0;
+    }
 }
 
 void ChartView::paintEvent(QPaintEvent* event) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QImage>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -39,6 +40,10 @@ public:
     QString leftTitle() const;
     // Where the point (x, y) of the left axis's scale is drawn, in widget coordinates.
     QPointF pixelOf(double x, double y) const { return toPixel(x, y); }
+    // The legend's entries as drawn, left to right; empty when there is nothing to tell apart.
+    QStringList legend() const { return legend_; }
+    // The corner of the plot the peak labels stand in: 0 upper left, then clockwise.
+    int labelCorner() const { return labelCorner_; }
     // Draws what is pending now instead of at the next frame.
     void flush();
     // Frames drawn so far and how many of them drew the whole picture.
@@ -75,6 +80,7 @@ private:
     void drawBehind(QPainter& painter);
     QPointF toPixel(double x, double y) const;
     void placeLabels();
+    void drawLegend(QPainter& painter);
     void showPeakLabels();
 
     ChartModel& model_;
@@ -112,6 +118,9 @@ private:
     // What the frames since the last paint drew, in widget coordinates; a paint puts only that on
     // screen unless the whole picture changed.
     QRectF dirty_;
+    QStringList legend_;
+    int labelCorner_ = 0;
+    double legendTop_ = 0.0;
 };
 
 }  // namespace gw

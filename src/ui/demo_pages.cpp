@@ -201,7 +201,7 @@ TyreIllustration::TyreIllustration(QWidget* parent) : QWidget(parent) {
 void TyreIllustration::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
     const QFontMetrics metrics(font());
     const int line = metrics.height();
 
@@ -214,17 +214,18 @@ void TyreIllustration::paintEvent(QPaintEvent*) {
     const QRect tyreUpper(left, top, tyreWidth, sidewall);
     const QRect rim(left + 10, top + sidewall, tyreWidth - 20, rimHalf);
     const QRect tyreLower(left, top + sidewall + rimHalf, tyreWidth, sidewall);
-    painter.setPen(QPen(Qt::black, 1));
+    // The tyre and rim keep their own greys, which read on any ground; lines and names follow the palette.
+    painter.setPen(QPen(palette().color(QPalette::Text), 1));
     painter.setBrush(QColor(60, 60, 60));
     painter.drawRoundedRect(tyreUpper, 8, 8);
     painter.drawRoundedRect(tyreLower, 8, 8);
     painter.setBrush(QColor(190, 190, 190));
     painter.drawRect(rim);
-    painter.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+    painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DashLine));
     painter.drawLine(left - 8, rim.center().y(), left + tyreWidth + 8, rim.center().y());
 
     // Dimension lines with their names.
-    painter.setPen(QPen(Qt::blue, 1));
+    painter.setPen(QPen(palette().color(QPalette::Link), 1));
     const int widthLine = top - 6;
     painter.drawLine(left, widthLine, left + tyreWidth, widthLine);
     painter.drawText(QRect(0, 0, width(), line + 4), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Tyre width"));

@@ -98,10 +98,6 @@ QWidget* EnginePage::createEngineGroup() {
     EngineFields& engine = model_.fields().engine;
     auto* box = new QGroupBox(toQt(engine.gbEngine.caption()), this);
     box->setObjectName(toQt(engine.gbEngine.name()));
-    box->setAutoFillBackground(true);
-    QPalette white = box->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    box->setPalette(white);
     QGridLayout* grid = denseGrid(box);
     int row = 0;
     addRow(grid, row++, engine.cbEngineType, box, 90);

@@ -10,11 +10,13 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <string>
 
 namespace gw {
 
@@ -156,14 +158,47 @@ void FloatEdit::resizeEvent(QResizeEvent* event) {
     updateToolTip();
 }
 
-void FloatEdit::keyPressEvent(QKeyEvent* event) {
-    const int limit = field_.maxLength();
-    const QString typed = event->text();
-    if (limit > 0 && !typed.isEmpty() && typed.at(0).isPrint() &&
-        text().size() - selectedText().size() + typed.size() > limit) {
-        event->ignore();
-        return;
+int FloatEdit::characterLimit() const {
+    const int digits = field_.maxLength();
+    if (digits <= 0) return 0;
+    // The field's limit counts the digits before the point; every value of the range at the field's
+    // decimals must still go in whole ("9.81" in gravity, "1800.5" in displacement).
+    const int decimals = field_.displayDecimals();
+    int limit = digits + (decimals > 0 ? decimals + 1 : 0);
+    if (!field_.minimum() || *field_.minimum() < 0.0) ++limit;  // a sign
+    for (const auto& bound : {field_.minimum(), field_.maximum()}) {
+        if (bound) limit = std::max(limit, static_cast<int>(formatFixed(*bound, decimals).size()));
     }
+    return limit;
+}
+
+void FloatEdit::refuse(const QString& why) {
+    refusal_ = why;
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), why, this, rect(), 4000);
+}
+
+void FloatEdit::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    if (!isReadOnly() && !typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
+        QString after = text();
+        const int from = hasSelectedText() ? selectionStart() : cursorPosition();
+        after.replace(from, selectedText().size(), typed);
+        int position = from + static_cast<int>(typed.size());
+        if (validator()->validate(after, position) == QValidator::Invalid) {
+            // Said, not dropped in silence: "1e5" would otherwise become 15.
+            refuse(QStringLiteral("\"%1\" cannot go in a number: type digits, one decimal point and a sign in front.")
+                       .arg(typed));
+            event->ignore();
+            return;
+        }
+        const int limit = characterLimit();
+        if (limit > 0 && after.trimmed().size() > limit) {
+            refuse(QStringLiteral("At most %1 characters go in this field.").arg(limit));
+            event->ignore();
+            return;
+        }
+    }
+    refusal_.clear();
     QLineEdit::keyPressEvent(event);
 }
 
@@ -209,7 +244,14 @@ IntSpin::IntSpin(IntField& field, QWidget* parent) : QSpinBox(parent), field_(fi
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setSingleStep(field.step());
-    if (field.maxLength() > 0) lineEdit()->setMaxLength(field.maxLength());
+    if (field.maxLength() > 0) {
+        // Every value of the range goes in whole, a negative one with its sign.
+        int limit = field.maxLength();
+        for (const auto& bound : {field.minimum(), field.maximum()}) {
+            if (bound) limit = std::max(limit, static_cast<int>(std::to_string(*bound).size()));
+        }
+        lineEdit()->setMaxLength(limit);
+    }
     applyRange();
     setValue(field.value());
     setReadOnly(field.readOnly());

@@ -41,12 +41,16 @@ public:
 
     // Whether the whole text fits in the field as it is now.
     bool textFits() const;
+    // Characters a user may type: every value of the range at the field's decimals fits; 0 for no limit.
+    int characterLimit() const;
+    // Why the last key was refused (also shown as a tool tip at the field); empty when it was taken.
+    const QString& refusal() const { return refusal_; }
     // For a field the program sets far more often than anyone reads it (live data): its value shows at
     // a readable pace instead of at every change.
     void paceDisplay();
 
 protected:
-    // The field's character limit holds for typing only.
+    // The field's character limit holds for typing only; a refused key says why.
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -57,8 +61,10 @@ private:
     // The field's text, shown from its start unless the user is editing it.
     void showFieldText();
     void updateToolTip();
+    void refuse(const QString& why);
 
     FloatField& field_;
+    QString refusal_;
     ScopedObserver observer_;
     bool keepTyping_ = false;
     DisplayPace* pace_ = nullptr;

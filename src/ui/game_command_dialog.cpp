@@ -1,5 +1,7 @@
 #include "ui/game_command_dialog.h"
 
+#include "ui/dark_palette.h"
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -99,7 +101,7 @@ GameCommandDialog::GameCommandDialog(const GameCommand& command, QWidget* parent
 
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("lGameCommandProblem"));
-    problem_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; }"));
+    problem_->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(failureColour(palette()).name()));
     problem_->setWordWrap(true);
     problem_->hide();
 
@@ -128,6 +130,10 @@ void GameCommandDialog::accept() {
     if (!split.error.empty()) {
         problem_->setText(toQt(split.error));
         problem_->show();
+        // The dialog grows by the lines the problem takes instead of squeezing the explanation above it.
+        layout()->activate();
+        const int needed = layout()->totalHeightForWidth(width());
+        if (needed > height()) resize(width(), needed);
         command_->setFocus();
         return;
     }

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLoggingCategory>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -12,7 +13,9 @@
 
 #include "platform/data_folder.h"
 #include "platform/global_hotkeys.h"
+#include "platform/program_text.h"
 #include "ui/app_icon.h"
+#include "ui/dark_palette.h"
 #include "app/application.h"
 #include "ui/qt_scheduler.h"
 #include "ui/chart_export.h"
@@ -35,10 +38,15 @@ Q_LOGGING_CATEGORY(focusLog, "gearwick.focus", QtWarningMsg)
 
 int main(int argc, char* argv[]) {
     gw::useStartingConsole();
-    // A dyno sheet needs no display: without a platform chosen, it is drawn offscreen.
+    // A dyno sheet, the help and the version need no display: without a platform chosen, they run offscreen.
+    bool dark = false;
     for (int i = 1; i < argc; ++i) {
         const bool exporting = std::strcmp(argv[i], "--export-chart") == 0 || std::strncmp(argv[i], "--export-chart=", 15) == 0;
-        if (exporting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        const bool telling = std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+                             std::strcmp(argv[i], "--help-all") == 0 || std::strcmp(argv[i], "--version") == 0 ||
+                             std::strcmp(argv[i], "-v") == 0;
+        if ((exporting || telling) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (std::strcmp(argv[i], "--dark") == 0) dark = true;
     }
     QApplication application(argc, argv);
     // Watched from the start: a signal during the simulator's start is acted on once the loop runs.
@@ -52,6 +60,11 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("gearwick"));
     QApplication::setWindowIcon(gw::applicationIcon());
     gw::installHintTimings(application);
+    // Before any widget exists, so every window and dialog takes it from the start.
+    if (dark) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(gw::darkPalette());
+    }
 
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Edits a running Live for Speed game."));
@@ -60,6 +73,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Start the game simulator and work on it instead of the game."));
     options.addOption(demo);
+    const QCommandLineOption darkOption(QStringLiteral("dark"),
+                                        QStringLiteral("Use a dark colour scheme, whatever the desktop's theme."));
+    options.addOption(darkOption);
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
         QStringLiteral("Save a picture of the window to <file> two seconds after start, then quit."),
@@ -76,12 +92,21 @@ int main(int argc, char* argv[]) {
     options.addOption(screenshotDelay);
     const QCommandLineOption exportChart(
         QStringLiteral("export-chart"),
-        QStringLiteral("Draw the runs saved as CSV (given after the options) into the picture <file> (.png or "
-                       ".bmp) as the engine page draws them, then quit without showing a window."),
+        QStringLiteral("Draw the runs saved as CSV (given after the options) into the picture <file> (.png, "
+                       ".jpg or .bmp) as the engine page draws them, then quit without showing a window."),
         QStringLiteral("file"));
     options.addOption(exportChart);
     options.addPositionalArgument(QStringLiteral("runs"), QStringLiteral("With --export-chart: the run CSV files."),
                                   QStringLiteral("[RUN.csv ...]"));
+    // The help as a terminal or a man page shows it, within 80 columns (COLUMNS when it is narrower).
+    if (options.parse(QCoreApplication::arguments()) && options.isSet(QStringLiteral("help"))) {
+        // Named as the program is, not by the path it was started from, which would crowd the usage line.
+        QString help = options.helpText();
+        const QString started = QCoreApplication::arguments().constFirst();
+        help.replace(QStringLiteral("Usage: ") + started, QStringLiteral("Usage: ") + QFileInfo(started).fileName());
+        std::fputs(gw::wrapForTerminal(help.toStdString(), gw::helpColumns()).c_str(), stdout);
+        return 0;
+    }
     options.process(application);
 
     if (options.isSet(exportChart)) {

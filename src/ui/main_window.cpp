@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -60,9 +61,7 @@ QFont windowFont() {
 }
 
 MainWindow::MainWindow(WindowModel& model, std::filesystem::path settingsFile, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      model_(model) {
+    : QMainWindow(parent), model_(model) {
     if (!settingsFile.empty()) settings_ = std::make_unique<WindowSettings>(std::move(settingsFile));
     // Before the pages exist, so the first page shows the stored choice and the first tick reads with it.
     if (settings_) model_.setCodePage(settings_->gameCodePage());
@@ -74,6 +73,8 @@ MainWindow::MainWindow(WindowModel& model, std::filesystem::path settingsFile, Q
     setFont(windowFont());
     createWidgets();
     connectWidgets();
+    // Before the first show, so the window manager places the window there and it never jumps.
+    restorePlacement();
     if (settings_) {
         model_.setDialogFolder(settings_->dialogFolder());
         model_.setApplyOnStartFiles(settings_->applyOnStartFiles());
@@ -123,7 +124,13 @@ void MainWindow::createWidgets() {
                 page = new DemoWheelsPage(model_, pages_);
                 break;
         }
-        pages_->addTab(page, QString::fromLatin1(entry.caption));
+        // A page keeps the layout it needs; on a small or scaled screen it scrolls instead of being cut.
+        auto* scroll = new QScrollArea(pages_);
+        scroll->setObjectName(QString::fromLatin1(entry.name) + QStringLiteral("Scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(page);
+        pages_->addTab(scroll, QString::fromLatin1(entry.caption));
     }
     pages_->setCurrentIndex(0);
     setCentralWidget(pages_);
@@ -133,7 +140,7 @@ void MainWindow::createWidgets() {
     QFont bold = lUpdate_->font();
     bold.setBold(true);
     lUpdate_->setFont(bold);
-    lUpdate_->setStyleSheet(QStringLiteral("color: blue;"));
+    lUpdate_->setForegroundRole(QPalette::Link);
     lUpdate_->setCursor(Qt::PointingHandCursor);
     lUpdate_->installEventFilter(this);
     // In the free room right of the tabs, on two lines; a corner widget would narrow the tab bar
@@ -152,7 +159,8 @@ void MainWindow::createWidgets() {
     tVTEC_->setObjectName(QStringLiteral("tVTEC"));
     tVTEC_->setInterval(kVtecIntervalMs);
 
-    setFixedSize(kClientWidth, kClientHeight);
+    setMinimumSize(kMinimumClientWidth, kMinimumClientHeight);
+    resize(kClientWidth, kClientHeight);
 }
 
 void MainWindow::connectWidgets() {
@@ -216,11 +224,23 @@ void MainWindow::supervisorTick() {
 
 void MainWindow::showUpdateNotice(const QString& homepage) {
     homepage_ = homepage;
-    const QRect lastTab = pages_->tabBar()->tabRect(pages_->count() - 1);
-    const int left = lastTab.right() + 8;
-    lUpdate_->setGeometry(left, 0, pages_->width() - left - 4, std::max(lastTab.height(), 2 * fontMetrics().height()));
+    placeUpdateNotice();
     lUpdate_->raise();
     lUpdate_->show();
+}
+
+void MainWindow::placeUpdateNotice() {
+    const QRect lastTab = pages_->tabBar()->tabRect(pages_->count() - 1);
+    const int left = lastTab.right() + 8;
+    const int width = std::max(pages_->width() - left - 4, 1);
+    // In a narrow window the text takes more lines; it stays whole, over the page's top if need be.
+    lUpdate_->setGeometry(left, 0, width,
+                          std::max({lastTab.height(), 2 * fontMetrics().height(), lUpdate_->heightForWidth(width)}));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (lUpdate_->isVisibleTo(this)) placeUpdateNotice();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -279,31 +299,55 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::restoreSettings() {
-    std::optional<QPoint> location;
-    if (settings_) {
-        settings_->restoreFields(model_.fields());
-        location = settings_->windowLocation();
-    }
-    // A stored place on a screen that is no longer there would leave the window out of reach.
-    const QRect frame(location.value_or(QPoint()), frameGeometry().size());
-    bool reachable = false;
-    if (location) {
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            reachable = reachable || screen->availableGeometry().intersects(frame.adjusted(0, 0, 0, -frame.height() + 30));
+    if (settings_) settings_->restoreFields(model_.fields());
+}
+
+void MainWindow::restorePlacement() {
+    std::optional<WindowSettings::Placement> stored;
+    if (settings_) stored = settings_->windowPlacement();
+    QRect client(QPoint(), QSize(kClientWidth, kClientHeight));
+    if (stored && stored->client.width() > 0 && stored->client.height() > 0) client.setSize(stored->client.size());
+    client.setSize(client.size().expandedTo(minimumSize()));
+    const std::optional<QPoint> place = stored ? std::optional<QPoint>(stored->client.topLeft()) : std::nullopt;
+    setGeometry(placeOnScreens(place, client.size(), availableScreenAreas()));
+    if (stored && stored->maximised) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+std::vector<QRect> MainWindow::availableScreenAreas() {
+    std::vector<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) areas.push_back(screen->availableGeometry());
+    if (areas.empty()) areas.emplace_back(0, 0, kClientWidth, kClientHeight);
+    return areas;
+}
+
+QRect placeOnScreens(std::optional<QPoint> stored, QSize size, const std::vector<QRect>& screens) {
+    if (screens.empty()) return {stored.value_or(QPoint()), size};
+    // Room for the title bar and frame the window manager puts around the client area.
+    constexpr int kFrameRoom = 48;
+    constexpr int kGrip = 100;
+    if (stored) {
+        for (const QRect& screen : screens) {
+            // Reachable: enough of the client's top edge, under the title bar, lies on this screen.
+            const QRect top = QRect(*stored, QSize(size.width(), 1)).intersected(screen);
+            if (top.width() >= std::min(kGrip, size.width())) {
+                return {*stored, size.boundedTo(screen.size() - QSize(0, kFrameRoom))};
+            }
         }
     }
-    if (reachable) {
-        move(*location);
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-    }
+    const QRect& screen = screens.front();
+    QRect client(QPoint(), size.boundedTo(screen.size() - QSize(kFrameRoom / 2, kFrameRoom)));
+    client.moveCenter(screen.center() + QPoint(0, kFrameRoom / 4));
+    return client;
 }
 
 void MainWindow::saveSettings() {
     if (settingsSaved_) return;
     settingsSaved_ = true;
     if (settings_) {
-        settings_->save(pos(), model_.fields(), model_.dialogFolder(), model_.codePage(), model_.applyOnStartFiles());
+        // The client area, as it is restored: the frame's place would move the window by a title bar each run.
+        const bool maximised = isMaximized() || isFullScreen();
+        const WindowSettings::Placement placement{maximised ? normalGeometry() : geometry(), maximised};
+        settings_->save(placement, model_.fields(), model_.dialogFolder(), model_.codePage(), model_.applyOnStartFiles());
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "fields/field.h"
 #include "app/window_model.h"
@@ -18,8 +20,13 @@ namespace gw {
 class GameStatusBar;
 class WindowSettings;
 
+// The client size the window opens at; it can be resized down to the minimum, which fits a 1366×768
+// screen at 100 % and a 1920×1080 screen at 150 % with room for panels and a title bar. Pages that do
+// not fit scroll.
 inline constexpr int kClientWidth = 856;
 inline constexpr int kClientHeight = 691;
+inline constexpr int kMinimumClientWidth = 640;
+inline constexpr int kMinimumClientHeight = 480;
 inline constexpr int kSupervisorIntervalMs = 500;
 inline constexpr int kVtecIntervalMs = 10;
 
@@ -59,11 +66,15 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void createWidgets();
     void connectWidgets();
     void restoreSettings();
+    void restorePlacement();
+    void placeUpdateNotice();
+    static std::vector<QRect> availableScreenAreas();
     void saveSettings();
     void pageChanged(int index);
     void followVtecBox();
@@ -84,6 +95,10 @@ private:
     bool settingsSaved_ = false;
     ScopedObserver vtecObserver_;
 };
+
+// The client rectangle the window opens at: the stored place when its top can still be grabbed on one
+// of the screens (available areas), else centred on the first; never larger than that screen.
+QRect placeOnScreens(std::optional<QPoint> stored, QSize size, const std::vector<QRect>& screens);
 
 // Tahoma 8 pt, or the system's sans-serif at 8 pt, narrowed where the system has a narrower cut,
 // so the pages keep the proportions they were laid out for.

@@ -70,7 +70,10 @@ void RunsTable::rebuild() {
     rebuilding_ = true;
     const int selected = selectedRun();
     const bool si = fields_.cSi.checked();
+    // The power column says the unit its cells hold.
+    horizontalHeaderItem(PowerColumn)->setText(si ? QStringLiteral("Max kW") : QStringLiteral("Max HP"));
     const std::vector<Run>& runs = runs_.runs();
+    const bool added = static_cast<int>(runs.size()) > rowCount();
     setRowCount(static_cast<int>(runs.size()));
     int row = 0;
     for (const Run& run : runs) {
@@ -109,7 +112,8 @@ void RunsTable::rebuild() {
         ++row;
     }
     rebuilding_ = false;
-    if (!runs.empty() && selected == 0) scrollToBottom();
+    // A new run is the one to look at: the table scrolls to it, whatever was selected.
+    if (!runs.empty() && (added || selected == 0)) scrollToBottom();
 }
 
 void RunsTable::itemEdited(QTableWidgetItem* edited) {

@@ -19,6 +19,9 @@ public:
     RunsTable(RunHistory& runs, GraphFields& fields, QWidget* parent);
     ~RunsTable() override;
 
+    RunHistory& runs() const { return runs_; }
+    GraphFields& fields() const { return fields_; }
+
     // The run of the selected row, 0 for none.
     int selectedRun() const;
 

@@ -1,5 +1,7 @@
 #include "ui/status_bar.h"
 
+#include "ui/dark_palette.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -111,7 +113,9 @@ void GameStatusBar::showStatus(const StatusTexts& status) {
 
     noteText_ = toQt(status.note);
     note_->setToolTip(noteText_);
-    const QString sheet = status.noteIsFailure ? QStringLiteral("QLabel { color: #b00000; }") : QString();
+    const QString sheet = status.noteIsFailure
+                              ? QStringLiteral("QLabel { color: %1; }").arg(failureColour(palette()).name())
+                              : QString();
     if (note_->styleSheet() != sheet) note_->setStyleSheet(sheet);
     placeNote();
     note_->setVisible(!noteText_.isEmpty());

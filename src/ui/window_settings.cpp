@@ -18,6 +18,9 @@ constexpr std::array<std::string_view, 16> kStoredFields = {
 
 constexpr std::string_view kLeftKey = "Left";
 constexpr std::string_view kTopKey = "Top";
+constexpr std::string_view kWidthKey = "Width";
+constexpr std::string_view kHeightKey = "Height";
+constexpr std::string_view kMaximisedKey = "Maximized";
 constexpr std::string_view kDialogFolderKey = "DialogFolder";
 
 std::string keyOf(const Field& field) {
@@ -31,14 +34,21 @@ WindowSettings::WindowSettings(std::filesystem::path file) : file_(std::move(fil
     readProblem_ = ini_.open(file_);
 }
 
-std::optional<QPoint> WindowSettings::windowLocation() {
-    const auto left = ini_.read(kWindowSection, kLeftKey);
-    const auto top = ini_.read(kWindowSection, kTopKey);
-    if (!left || !top) return std::nullopt;
-    const auto x = parseIntegerText(*left);
-    const auto y = parseIntegerText(*top);
-    if (!x || !y || left->empty() || top->empty()) return std::nullopt;
-    return QPoint(*x, *y);
+std::optional<WindowSettings::Placement> WindowSettings::windowPlacement() {
+    const auto number = [this](std::string_view key) -> std::optional<int> {
+        const auto text = ini_.read(kWindowSection, key);
+        if (!text || text->empty()) return std::nullopt;
+        return parseIntegerText(*text);
+    };
+    const auto x = number(kLeftKey);
+    const auto y = number(kTopKey);
+    if (!x || !y) return std::nullopt;
+    Placement placement;
+    // Files of older runs hold the place only; the window keeps its usual size then.
+    placement.client = QRect(*x, *y, number(kWidthKey).value_or(0), number(kHeightKey).value_or(0));
+    const auto maximised = ini_.read(kWindowSection, kMaximisedKey);
+    placement.maximised = maximised && parseBooleanText(*maximised).value_or(false);
+    return placement;
 }
 
 std::filesystem::path WindowSettings::dialogFolder() {
@@ -92,20 +102,23 @@ void WindowSettings::restoreFields(FieldSets& fields) {
 
 std::uint16_t WindowSettings::outSimPort() { return readOutSimPort(ini_); }
 
-bool WindowSettings::save(QPoint windowLocation, const FieldSets& fields, const std::filesystem::path& dialogFolder,
+bool WindowSettings::save(const Placement& placement, const FieldSets& fields, const std::filesystem::path& dialogFolder,
                           CodePage codePage, const std::vector<std::filesystem::path>& applyOnStart) {
     // Another window may have saved its own keys since this one read the file ("Game command..."
     // there): only this window's keys change.
     return !updateLocked(ini_, file_, [&](IniFile& ini) {
-                write(ini, windowLocation, fields, dialogFolder, codePage, applyOnStart);
+                write(ini, placement, fields, dialogFolder, codePage, applyOnStart);
             }).has_value();
 }
 
-void WindowSettings::write(IniFile& ini, QPoint windowLocation, const FieldSets& fields,
+void WindowSettings::write(IniFile& ini, const Placement& placement, const FieldSets& fields,
                            const std::filesystem::path& dialogFolder, CodePage codePage,
                            const std::vector<std::filesystem::path>& applyOnStart) {
-    ini.writeInteger(kWindowSection, kLeftKey, windowLocation.x());
-    ini.writeInteger(kWindowSection, kTopKey, windowLocation.y());
+    ini.writeInteger(kWindowSection, kLeftKey, placement.client.x());
+    ini.writeInteger(kWindowSection, kTopKey, placement.client.y());
+    ini.writeInteger(kWindowSection, kWidthKey, placement.client.width());
+    ini.writeInteger(kWindowSection, kHeightKey, placement.client.height());
+    ini.write(kWindowSection, kMaximisedKey, formatBoolean(placement.maximised));
     for (std::string_view name : kStoredFields) {
         const Field* field = fields.find(name);
         if (field == nullptr) continue;

@@ -3,7 +3,7 @@
 // next.
 #pragma once
 
-#include <QPoint>
+#include <QRect>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -29,7 +29,13 @@ public:
     // read or is missing.
     const std::optional<FileError>& readProblem() const { return readProblem_; }
 
-    std::optional<QPoint> windowLocation();
+    // Where the window's client area stood when it closed (left, top, width, height) and whether it was
+    // maximised; the rectangle is the normal one even then. Nothing when the file has no place.
+    struct Placement {
+        QRect client;
+        bool maximised = false;
+    };
+    std::optional<Placement> windowPlacement();
     std::filesystem::path dialogFolder();
     // The code page under [game] CodePage, which gearwick-cli reads too; Windows-1252 when the key is
     // missing or unreadable.
@@ -54,11 +60,11 @@ public:
     std::vector<std::filesystem::path> applyOnStartFiles();
 
     // Everything into the file in one write; false when the file could not be written.
-    bool save(QPoint windowLocation, const FieldSets& fields, const std::filesystem::path& dialogFolder,
+    bool save(const Placement& placement, const FieldSets& fields, const std::filesystem::path& dialogFolder,
               CodePage codePage, const std::vector<std::filesystem::path>& applyOnStart);
 
 private:
-    static void write(IniFile& ini, QPoint windowLocation, const FieldSets& fields,
+    static void write(IniFile& ini, const Placement& placement, const FieldSets& fields,
                       const std::filesystem::path& dialogFolder, CodePage codePage,
                       const std::vector<std::filesystem::path>& applyOnStart);
 

@@ -29,11 +29,11 @@ TEST(GraphPresets, EachPresetSetsAxesTitlesAndConditions) {
     const Case cases[] = {
         {GraphPreset::Dyno, GraphQuantity::Rpm, GraphQuantity::Torque, "RPM", "Torque (Nm), Power (kW)",
          {"cGraphStartGas", "cGraphStopRPM", "cGraphStopDecel", "cGraphStopBrake"}},
-        {GraphPreset::Acceleration, GraphQuantity::Time, GraphQuantity::Speed, "Time", "Speed",
+        {GraphPreset::Acceleration, GraphQuantity::Time, GraphQuantity::Speed, "Time (s)", "Speed (km/h)",
          {"cGraphStartSpeed", "cGraphStopDecel", "cGraphStopBrake"}},
-        {GraphPreset::Rpm, GraphQuantity::Time, GraphQuantity::Rpm, "Time", "RPM",
+        {GraphPreset::Rpm, GraphQuantity::Time, GraphQuantity::Rpm, "Time (s)", "RPM",
          {"cGraphStartSpeed", "cGraphStopBrake"}},
-        {GraphPreset::SpeedRace, GraphQuantity::Time, GraphQuantity::Speed, "Time", "Speed",
+        {GraphPreset::SpeedRace, GraphQuantity::Time, GraphQuantity::Speed, "Time (s)", "Speed (km/h)",
          {"cGraphStartGreen", "cGraphStopFinished"}},
     };
     for (const Case& c : cases) {
@@ -62,6 +62,28 @@ TEST(GraphPresets, EachPresetSetsAxesTitlesAndConditions) {
             EXPECT_DOUBLE_EQ(f.fields.veGraphStartSpeed.value(), 1.0);
         }
     }
+}
+
+TEST(GraphPresets, WithNoGameTheDynoLeavesFreezeCarUnticked) {
+    GraphFixture f;
+    f.session.setRunning(false);
+    f.graph->startUp();
+    EXPECT_FALSE(f.freezeCar.checked()) << "no game, so no car is frozen";
+    select(f, GraphPreset::Dyno);
+    EXPECT_FALSE(f.freezeCar.checked());
+    f.session.setRunning(true);
+    select(f, GraphPreset::Dyno);
+    EXPECT_TRUE(f.freezeCar.checked());
+}
+
+TEST(GraphPresets, AUnitSwitchKeepsTheTitleOfASpeedTrace) {
+    GraphFixture f;
+    select(f, GraphPreset::Acceleration);
+    f.fields.cSi.toggle();
+    EXPECT_EQ(f.graph->chart().text(ChartText::LeftAxisTitle), "Speed (km/h)");
+    select(f, GraphPreset::Dyno);
+    f.fields.cSi.toggle();
+    EXPECT_EQ(f.graph->chart().text(ChartText::LeftAxisTitle), "Torque (Nm), Power (kW)");
 }
 
 TEST(GraphPresets, FreezeCarIsClearedFirstAndCheckedLastByTheDyno) {
@@ -100,8 +122,8 @@ TEST(GraphPresets, FreezeCarIsClearedFirstAndCheckedLastByTheDyno) {
     select(f, GraphPreset::Acceleration);
     EXPECT_EQ(f.freezeLog.size(), 4u);
     EXPECT_EQ(f.graph->chart().series1().size(), 0u);
-    EXPECT_EQ(f.graph->chart().text(ChartText::BottomAxisTitle), "Time");
-    EXPECT_EQ(f.graph->chart().text(ChartText::LeftAxisTitle), "Speed");
+    EXPECT_EQ(f.graph->chart().text(ChartText::BottomAxisTitle), "Time (s)");
+    EXPECT_EQ(f.graph->chart().text(ChartText::LeftAxisTitle), "Speed (km/h)");
 }
 
 TEST(GraphPresets, AnotherPresetStartsTheNextRunOnAnEmptyChartWithNoStopwatchOrTopSpeed) {
@@ -139,7 +161,7 @@ TEST(GraphPresets, AnotherPresetStartsTheNextRunOnAnEmptyChartWithNoStopwatchOrT
     EXPECT_TRUE(f.graph->chart().series2().empty());
 }
 
-TEST(GraphPresets, UnitSwitchSetsTheTorqueCaptionAndEmptiesTheChartWhateverThePreset) {
+TEST(GraphPresets, UnitSwitchEmptiesTheChartWhateverThePresetAndRetitlesOnlyTheDyno) {
     GraphFixture f;
     select(f, GraphPreset::Rpm);
     f.setThrottle(1);
@@ -147,8 +169,10 @@ TEST(GraphPresets, UnitSwitchSetsTheTorqueCaptionAndEmptiesTheChartWhateverThePr
     f.tick();
     ASSERT_EQ(f.graph->chart().series1().size(), 1u);
     f.fields.cSi.setChecked(false);
-    EXPECT_EQ(f.graph->chart().text(ChartText::LeftAxisTitle), "Torque (lbft), Power (BHP)");
+    EXPECT_EQ(f.graph->chart().text(ChartText::LeftAxisTitle), "RPM") << "an RPM trace has no torque axis";
     EXPECT_TRUE(f.graph->chart().series1().empty());
+    select(f, GraphPreset::Dyno);
+    EXPECT_EQ(f.graph->chart().text(ChartText::LeftAxisTitle), "Torque (lbft), Power (BHP)");
     f.fields.cSi.setChecked(true);
     EXPECT_EQ(f.graph->chart().text(ChartText::LeftAxisTitle), "Torque (Nm), Power (kW)");
 }

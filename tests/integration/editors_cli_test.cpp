@@ -133,12 +133,12 @@ TEST(EditorsCliIdle, WriteOnTrackWhileIdleSaysWhyAndChangesNothing) {
 
     const ProgramResult result = cli(sim, {"write", "ontrack", file.string()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "You must be on track.\n");
+    EXPECT_EQ(result.err, "gearwick-cli: You must be on track.\n");
     EXPECT_EQ(playerCarMemory(sim, builtInRelease("7A"), 3), before);
 
     const ProgramResult engine = cli(sim, {"read", "engine"});
     EXPECT_EQ(engine.exitCode, 1);
-    EXPECT_EQ(engine.err, "You must be on track or in the garage.\n");
+    EXPECT_EQ(engine.err, "gearwick-cli: You must be on track or in the garage.\n");
     EXPECT_TRUE(engine.out.empty());
     fs::remove(file);
 }
@@ -161,7 +161,7 @@ TEST(EditorsCliSections, AFileWithoutThePagesSectionWritesNothing) {
     test::writeText(carTypes, "[CarType]\r\nveWeight0=0000000000000080FF3F\r\n");
     const ProgramResult engine = cli(sim, {"write", "engine", carTypes.string()});
     EXPECT_EQ(engine.exitCode, 1);
-    EXPECT_EQ(engine.err, "Error: \"" + carTypes.string() + "\" has no [Engine] section. No value was changed.\n");
+    EXPECT_EQ(engine.err, "gearwick-cli: \"" + carTypes.string() + "\" has no [Engine] section. No value was changed.\n");
     EXPECT_EQ(playerCarMemory(sim, builtInRelease("7D"), 3), carBefore);
     EXPECT_EQ(cli(sim, {"read", "all"}).out, before.out);
 
@@ -174,7 +174,7 @@ TEST(EditorsCliSections, AFileWithoutThePagesSectionWritesNothing) {
     test::writeText(engineOnly, edited);
     const ProgramResult all = cli(sim, {"write", "all", engineOnly.string()});
     EXPECT_EQ(all.exitCode, 1);
-    EXPECT_EQ(all.err, "Warning: \"" + engineOnly.string() +
+    EXPECT_EQ(all.err, "gearwick-cli: warning: \"" + engineOnly.string() +
                            "\" has no [CarType], [OnTrack], [DemoEngine] or [DemoWheels] section. Those pages kept "
                            "their values; the others were loaded.\n");
     EXPECT_EQ(cli(sim, {"read", "all"}).out, test::withIniValue(before.out, "seCylinders", "3"));

@@ -31,7 +31,7 @@ TEST(MessageCli, NoWindowNoMessage) {
     ASSERT_TRUE(sim.ready());
     const auto result = runProgram(GW_CLI_PATH, {"message", "hello", "--pid", sim.pidText()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "The game's window was not found, so the message was not shown.\n");
+    EXPECT_EQ(result.err, "gearwick-cli: The game's window was not found, so the message was not shown.\n");
 }
 
 }  // namespace

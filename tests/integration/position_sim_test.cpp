@@ -90,7 +90,7 @@ TEST_F(PositionsOnSim, AFailedSaveLeavesNoFile) {
     const fs::path file = folder / "BL1.gw7Dcp";
     const auto result = cli(sim, {"position", "save", "2", file.string()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "You must be on track.\n");
+    EXPECT_EQ(result.err, "gearwick-cli: You must be on track.\n");
     EXPECT_FALSE(fs::exists(file));
 }
 

@@ -92,7 +92,7 @@ TEST_P(PatchCli, OnThenOffLeavesTheCodeAsItWas) {
     result = cli(sim, {"patch", "drivetrain", "front"});
     EXPECT_EQ(result.exitCode, is07 ? 0 : 1) << result.err;
     if (!is07) {
-        EXPECT_EQ(result.err, "Drivetrain override needs LFS 0.7.\n");
+        EXPECT_EQ(result.err, "gearwick-cli: Drivetrain override needs LFS 0.7.\n");
     }
     EXPECT_NE(code.sites(), before);
 
@@ -145,7 +145,7 @@ TEST_F(CliWithSim, ArgumentsAreChecked) {
     EXPECT_EQ(cli(sim, {"patch", "warp", "on"}).exitCode, 2);
     const auto result = cli(sim, {"patch", "abs", "on"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "You must be on track or in the garage.\n");
+    EXPECT_EQ(result.err, "gearwick-cli: You must be on track or in the garage.\n");
 }
 
 TEST_F(CliWithSim, PositionGoesThroughAFileAndBack) {
@@ -165,7 +165,7 @@ TEST_F(CliWithSim, PositionGoesThroughAFileAndBack) {
     // A slot never saved is empty by the lamp rule of the positions file.
     result = cli(sim, {"position", "load", "7", file.string()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Position slot 7 is empty.\n");
+    EXPECT_EQ(result.err, "gearwick-cli: Position slot 7 is empty.\n");
 
     // A block whose first four bytes are all set goes into the car, and comes back out of it.
     std::string bytes;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -242,7 +244,10 @@ TEST_F(ValueFilesCli, MessagesThatCannotBeShownWholeAreRefused) {
     EXPECT_TRUE(contains(result.err, "\"\xE2\x98\x83\" has no place in Windows-1252")) << result.err;
     // One that fits goes on to look for the game.
     EXPECT_EQ(runProgram(GW_CLI_PATH, {"--pid", "999999999", "message", fits}).exitCode, 3);
-    EXPECT_TRUE(contains(runProgram(GW_CLI_PATH, {"help", "message"}).out, "43 characters"));
+    // The help is wrapped to the terminal: the words may stand on two lines.
+    std::string help = runProgram(GW_CLI_PATH, {"help", "message"}).out;
+    std::replace(help.begin(), help.end(), '\n', ' ');
+    EXPECT_TRUE(contains(help, "43 characters")) << help;
 }
 
 // Well-formed UTF-8, each sequence whole.

@@ -112,7 +112,7 @@ TEST_F(JournalWithSim, UndoPutsBackTheExactBytesOfACarTypeWriteAndOfAPatch) {
 
     result = cli(sim, {"undo"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Nothing to undo.\n");
+    EXPECT_EQ(result.err, "gearwick-cli: Nothing to undo.\n");
 }
 
 TEST_F(JournalWithSim, TwoCliProgramsWritingAtOnceEachKeepTheirJournalEntries) {
@@ -188,7 +188,7 @@ TEST_F(JournalWithSim, UndoRefusesAfterTheGameChangedAWrittenValueAndAfterAResta
     EXPECT_NE(result.err.find("LFS has been restarted since"), std::string::npos) << result.err;
     EXPECT_EQ(game.carTypeTable(), fresh);
     result = cli(second, {"undo"});
-    EXPECT_EQ(result.err, "Nothing to undo.\n") << "writes into an earlier run are forgotten";
+    EXPECT_EQ(result.err, "gearwick-cli: Nothing to undo.\n") << "writes into an earlier run are forgotten";
 }
 
 

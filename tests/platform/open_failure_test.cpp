@@ -12,6 +12,8 @@ using ::testing::HasSubstr;
 TEST(OpenFailure, PermissionTextsSayWhyAndHowToAllowIt) {
     constexpr const char* kStartFromGearwick = "To fix it, start LFS from Gearwick, or allow tracing: ";
     constexpr const char* kWiderWays = "run the program as the game's user with ptrace allowed";
+    // No sysctl opens another user's game: that advice would not help.
+    constexpr const char* kOtherUser = "run the program as the game's user, or give it the cap_sys_ptrace capability";
     struct Case {
         OpenFailureFacts facts;
         const char* why;
@@ -22,7 +24,7 @@ TEST(OpenFailure, PermissionTextsSayWhyAndHowToAllowIt) {
         {{EACCES, 42, 1, false, "/usr/bin/gearwick"}, "ptrace restriction forbids it (kernel.yama.ptrace_scope = 1)",
          kStartFromGearwick},
         {{EPERM, 42, 2, false, "/usr/bin/gearwick"}, "kernel.yama.ptrace_scope = 2", kWiderWays},
-        {{EACCES, 42, 1, true, "/usr/bin/gearwick"}, "runs as another user", kWiderWays},
+        {{EACCES, 42, 1, true, "/usr/bin/gearwick"}, "runs as another user", kOtherUser},
         {{EACCES, 42, 3, true, "/usr/bin/gearwick"}, "until the next restart", kWiderWays},
         {{EACCES, 42, std::nullopt, false, "/usr/bin/gearwick"}, "permission denied", kWiderWays},
     };
@@ -32,6 +34,9 @@ TEST(OpenFailure, PermissionTextsSayWhyAndHowToAllowIt) {
         EXPECT_THAT(text, HasSubstr(c.why)) << text;
         EXPECT_THAT(text, HasSubstr(c.advice)) << text;
         EXPECT_THAT(text, HasSubstr("setcap cap_sys_ptrace=ep /usr/bin/gearwick")) << text;
+        if (c.advice == kOtherUser) {
+            EXPECT_THAT(text, ::testing::Not(HasSubstr("sysctl")));
+        }
         if (c.advice != kStartFromGearwick) {
             EXPECT_THAT(text, ::testing::Not(HasSubstr("start LFS from Gearwick")));
         }

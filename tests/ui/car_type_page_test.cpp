@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/car_type_page.h"
+#include "ui/dark_palette.h"
 #include "ui/field_widgets.h"
 #include "ui/main_window.h"
 #include "ui/ui_test_support.h"
@@ -217,12 +218,15 @@ TEST_F(CarTypePageTest, DrivetrainOverrideShowsOnlyWhileItsFieldsAreVisible) {
 TEST_F(CarTypePageTest, SteeringLockAboveNinetyShowsInRed) {
     auto* lock = findControl<QSpinBox>(window, "veSteeringLock");
     ASSERT_NE(lock, nullptr);
+    // The palette's failure red: dark red on a light ground, a lighter one on a dark ground.
+    const QColor red = failureColour(lock->palette());
+    EXPECT_EQ(red.hue(), 0);
     tweaks.veSteeringLock.setValue(90);
-    EXPECT_NE(lock->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_NE(lock->palette().color(QPalette::Text), red);
     tweaks.veSteeringLock.setValue(91);
-    EXPECT_EQ(lock->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(lock->palette().color(QPalette::Text), red);
     tweaks.veSteeringLock.setValue(36);
-    EXPECT_NE(lock->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_NE(lock->palette().color(QPalette::Text), red);
 }
 
 TEST_F(CarTypePageTest, EachButtonRunsItsOneOperation) {

@@ -1,5 +1,7 @@
 // The engine page's chart drawn on its own: one scale for both dyno curves, axes of short runs that
 // start at zero, frames that draw only what is new, and the dyno sheet drawn without a window.
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QImage>
 #include <QProcess>
 #include <QTableWidget>
@@ -177,6 +179,36 @@ TEST(ChartPanel, KeptRunsAreListedWithPeaksAndTheirChangeAndShowInTheImage) {
     table.item(0, 0)->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(rig.runs.find(1)->visible);
     EXPECT_EQ(rig.panel->image().size(), rig.panel->size());
+}
+
+TEST(ChartPanel, ANewRunIsScrolledToAndTheSheetHoldsTheWholeTable) {
+    ChartRig rig;
+    rig.panel->show();
+    gw::Run loaded;
+    loaded.layout = {true, true, 2, 5};
+    loaded.name = "baseline";
+    loaded.series1 = {{2000.0, 150.0, chart_colour::Blue, std::nullopt}, {6000.0, 160.0, chart_colour::Blue, std::nullopt}};
+    loaded.series2 = {{2000.0, 31.0, chart_colour::Red, std::nullopt}, {6000.0, 100.0, chart_colour::Red, std::nullopt}};
+    rig.runs.keep(loaded);
+    QTableWidget& table = *rig.panel->table();
+    table.selectRow(0);
+    for (int i = 0; i < 9; ++i) {
+        gw::Run recorded = loaded;
+        recorded.name.clear();
+        rig.runs.keep(recorded);
+    }
+    ASSERT_EQ(table.rowCount(), 10);
+    EXPECT_EQ(table.item(1, 1)->text(), "Run 1") << "a loaded run uses up no number";
+    EXPECT_EQ(table.item(9, 1)->text(), "Run 9");
+    QApplication::processEvents();
+    ASSERT_GT(table.verticalScrollBar()->maximum(), 0) << "more runs than rows";
+    EXPECT_EQ(table.verticalScrollBar()->value(), table.verticalScrollBar()->maximum()) << "scrolled to the new run";
+    EXPECT_EQ(table.horizontalHeaderItem(4)->text(), "Max kW");
+
+    const QImage sheet = rig.panel->image();
+    EXPECT_EQ(sheet.width(), rig.panel->width());
+    const int rows = table.horizontalHeader()->height() + table.verticalHeader()->length();
+    EXPECT_GE(sheet.height(), rig.panel->view()->height() + rows) << "every row is on the sheet, not a scroll bar";
 }
 
 }  // namespace

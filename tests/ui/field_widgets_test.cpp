@@ -88,3 +88,58 @@ TEST_F(FieldWidgetsTest, ANumberWiderThanItsFieldShowsFromItsStartAndWholeInTheT
 
 }  // namespace
 }  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+TEST(FloatEditLimit, EveryValueOfTheRangeGoesInAtItsDecimalsAndARefusedKeySaysWhy) {
+    application();
+    struct Case {
+        const char* what;
+        int decimals;
+        std::optional<double> minimum;
+        std::optional<double> maximum;
+        int digits;
+        const char* typed;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"gravity after the box is cleared", 2, -100.0, 100.0, 3, "9.81", "9.81"},
+        {"gravity at its lowest", 2, -100.0, 100.0, 3, "-100.00", "-100.00"},
+        {"displacement with a decimal", 3, std::nullopt, 65535.0, 5, "1800.5", "1800.5"},
+        {"a limit still holds", 0, 0.0, 250.0, 3, "12345", "250"},
+    };
+    for (const Case& c : cases) {
+        FloatField field("veCase", c.decimals);
+        field.setLimits(c.minimum, c.maximum);
+        field.setMaxLength(c.digits);
+        FloatEdit edit(field, nullptr);
+        edit.show();
+        edit.setFocus();
+        edit.clear();
+        QTest::keyClicks(&edit, c.typed);
+        EXPECT_EQ(edit.text().toStdString(), std::string(c.typed).substr(0, std::string(c.shown).size())) << c.what;
+        EXPECT_GE(edit.characterLimit(), static_cast<int>(std::string(c.shown).size())) << c.what;
+    }
+
+    FloatField field("veGravity", 2);
+    field.setLimits(-100.0, 100.0);
+    field.setMaxLength(3);
+    FloatEdit edit(field, nullptr);
+    edit.show();
+    edit.setFocus();
+    edit.clear();
+    QTest::keyClicks(&edit, "1e5");
+    EXPECT_EQ(edit.text(), "15") << "the letter is refused";
+    EXPECT_TRUE(edit.refusal().isEmpty()) << "the last key was taken";
+    edit.clear();
+    QTest::keyClicks(&edit, "1e");
+    EXPECT_EQ(edit.refusal(), "\"e\" cannot go in a number: type digits, one decimal point and a sign in front.");
+    edit.clear();
+    QTest::keyClicks(&edit, "-100.005");
+    EXPECT_EQ(edit.text(), "-100.00");
+    EXPECT_EQ(edit.refusal(), "At most 7 characters go in this field.");
+}
+
+}  // namespace
+}  // namespace gw::test

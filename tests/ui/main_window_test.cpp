@@ -1,5 +1,7 @@
 // The window's structure, status bar and page handlers against a recording model.
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -31,9 +33,10 @@ protected:
 TEST_F(MainWindowTest, HasTheCaptionSizeAndPagesOfTheProgram) {
     EXPECT_EQ(window.objectName(), "AMain");
     EXPECT_EQ(window.windowTitle(), "Gearwick v2.21");
-    EXPECT_EQ(window.size(), QSize(856, 691));
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(window.size(), QSize(856, 691).boundedTo(screen - QSize(24, 48)));
+    EXPECT_LT(window.minimumSize().width(), window.maximumSize().width()) << "the window can be resized";
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
 
     auto* pages = findControl<QTabWidget>(window, "JvPageControl");
     ASSERT_NE(pages, nullptr);
@@ -43,7 +46,9 @@ TEST_F(MainWindowTest, HasTheCaptionSizeAndPagesOfTheProgram) {
         {"tabDemoWheels", "Demo cars Wheels / Rims"}};
     ASSERT_EQ(pages->count(), static_cast<int>(expected.size()));
     for (int i = 0; i < pages->count(); ++i) {
-        EXPECT_EQ(pages->widget(i)->objectName(), expected[static_cast<std::size_t>(i)].first);
+        auto* scroll = qobject_cast<QScrollArea*>(pages->widget(i));
+        ASSERT_NE(scroll, nullptr) << "a page scrolls where the window is too small for it";
+        EXPECT_EQ(scroll->widget()->objectName(), expected[static_cast<std::size_t>(i)].first);
         EXPECT_EQ(pages->tabText(i), expected[static_cast<std::size_t>(i)].second);
     }
     EXPECT_EQ(pages->currentIndex(), 0);
@@ -210,12 +215,20 @@ TEST(StartLfs, TheButtonShowsWhileNoGameRunsAndStartsTheStoredCommand) {
 TEST(StartLfs, TheDialogTakesOnlyACommandThatSplitsIntoWords) {
     application();
     GameCommandDialog dialog({"wine x.exe", "/games"}, nullptr);
+    dialog.show();
     EXPECT_EQ(dialog.commandEdit()->text(), "wine x.exe");
     dialog.commandEdit()->setText("wine \"C:\\LFS\\LFS.exe");
     dialog.accept();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(dialog.problem()->isVisibleTo(&dialog));
     EXPECT_EQ(dialog.problem()->text(), "the command has a \" without its closing \".");
+    // The dialog grew with the problem's line: every label has the height its wrapped text needs.
+    QApplication::processEvents();
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->isVisible() && label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+    }
 
     dialog.commandEdit()->setText(" wine \"C:\\LFS\\LFS.exe\" ");
     dialog.folderEdit()->setText("/home/u/LFS");

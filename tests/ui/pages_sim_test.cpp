@@ -4,10 +4,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
+
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -230,26 +233,111 @@ TEST(EnginePageOnSimulator, ADynoRunDrawsPointsAndPeaksStopsByItselfAndExports) 
     // The documentation's picture of a finished run, when asked for.
     if (const char* picture = std::getenv("GW_DYNO_SCREENSHOT")) w.window->grab().save(QString::fromLocal8Bit(picture));
 
-    // "Save image" in each of its three forms.
+    // "Save image": the name's extension decides the format whatever filter was chosen; a name without one
+    // takes the filter's; one Gearwick does not write is refused with a message.
     const fs::path bmp = w.folder / "run.bmp";
     const fs::path png = w.folder / "run.png";
+    const fs::path jpg = w.folder / "run.JPG";
+    const fs::path plain = w.folder / "run";
     const fs::path csv = w.folder / "run.csv";
     w.prompter.answerSave(FileDialogChoice{bmp, 1});
-    w.prompter.answerSave(FileDialogChoice{png, 2});
-    w.prompter.answerSave(FileDialogChoice{csv, 3});
-    for (int i = 0; i < 3; ++i) w.click("sb1");
+    w.prompter.answerSave(FileDialogChoice{png, 3});
+    w.prompter.answerSave(FileDialogChoice{jpg, 1});
+    w.prompter.answerSave(FileDialogChoice{plain, 3});
+    w.prompter.answerSave(FileDialogChoice{csv, 1});
+    for (int i = 0; i < 5; ++i) w.click("sb1");
     const auto saves = w.prompter.callsOf(RecordingPrompter::CallKind::SaveFile);
-    ASSERT_EQ(saves.size(), 3U);
-    EXPECT_EQ(saves[0].request.defaultExtension, "bmp");
-    EXPECT_TRUE(saves[0].request.filter.starts_with("Bitmaps (*.bmp)|*.bmp"));
+    ASSERT_EQ(saves.size(), 5U);
+    EXPECT_EQ(saves[0].request.defaultExtension, "png");
+    EXPECT_TRUE(saves[0].request.filter.starts_with("PNG images (*.png)|*.png")) << "PNG is the first choice";
+    const auto formatOf = [](const fs::path& file) {
+        QImageReader reader(QString::fromStdString(file.string()));
+        reader.setDecideFormatFromContent(true);
+        return reader.format().toStdString();
+    };
+    EXPECT_EQ(formatOf(bmp), "bmp");
+    EXPECT_EQ(formatOf(png), "png");
+    EXPECT_EQ(formatOf(jpg), "jpeg");
+    EXPECT_EQ(formatOf(plain), "bmp") << "the third filter's format";
     const QImage bmpImage(QString::fromStdString(bmp.string()), "BMP");
-    EXPECT_EQ(bmpImage.size(), w.control<QWidget>("ChartPanel")->size());
-    EXPECT_FALSE(QImage(QString::fromStdString(png.string()), "PNG").isNull());
+    EXPECT_EQ(bmpImage.width(), w.control<QWidget>("ChartPanel")->width());
+    EXPECT_GE(bmpImage.height(), w.control<QWidget>("ChartPanel")->height());
+    w.prompter.answerSave(FileDialogChoice{w.folder / "run.gif", 1});
+    w.click("sb1");
+    ASSERT_EQ(w.errors().size(), 1U);
+    EXPECT_NE(w.errors()[0].find("as .png, .jpg or .bmp pictures"), std::string::npos) << w.errors()[0];
+    EXPECT_FALSE(fs::exists(w.folder / "run.gif"));
     std::ifstream csvFile(csv);
     std::string header;
     std::getline(csvFile, header);
     EXPECT_EQ(header, "rpm,torque_nm,power_kw");
-    EXPECT_TRUE(w.errors().empty());
+}
+
+
+// Pixels of the plot (below the legend) in exactly this colour: the current run's curves are drawn opaque,
+// runs behind faint.
+int pixelsOf(const ChartView& view, const QImage& picture, const QColor& colour) {
+    int count = 0;
+    const int top = static_cast<int>(view.pixelOf(view.bottomScale().low, view.leftScale().high).y()) + 1;
+    const QImage rgb = picture.copy(0, top, picture.width(), picture.height() - top).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) count += (line[x] & 0xFFFFFF) == (colour.rgb() & 0xFFFFFF) ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(EnginePageOnSimulator, TheChartRedrawsAtOnceAfterAResetAPresetAndAUnitSwitch) {
+    PageWindow w({"--release", "7D", "--state", "track", "--drive", "dyno"});
+    ASSERT_TRUE(w.sim->ready());
+    w.window->supervisorTick();
+    w.showPage(1);
+    QTest::mouseClick(w.control<QCheckBox>("cGraphReading"), Qt::LeftButton);
+    auto* view = w.control<ChartView>("Chart");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (w.model->graph().timer().running() && std::chrono::steady_clock::now() < deadline) QTest::qWait(50);
+    ASSERT_EQ(w.model->runs().runs().size(), 1u);
+    const char* pictures = std::getenv("GW_CHART_SCREENSHOTS");
+    // What the screen shows right after the click, with no frame timer or tab switch in between.
+    const auto shown = [&](const char* name) {
+        const QImage picture = w.window->grab().toImage();
+        if (pictures != nullptr) picture.save(QString::fromLocal8Bit(pictures) + "/" + name);
+        return view->grab().toImage();
+    };
+    const QColor torque(chart_colour::Blue.red, chart_colour::Blue.green, chart_colour::Blue.blue);
+    const QImage recorded = shown("gearwick-chart-run.png");
+    EXPECT_GT(pixelsOf(*view, recorded, torque), 100) << "the run in full colour";
+    EXPECT_EQ(view->legend(), (QStringList{"Torque", "Power"}));
+    // The peak labels stand where no curve is.
+    const QRect labels = w.control<QLabel>("lMaxTq")->geometry().united(w.control<QLabel>("lMaxHP")->geometry());
+    for (ChartSeriesId id : {ChartSeriesId::Series1, ChartSeriesId::Series2}) {
+        for (const ChartPoint& point : w.model->chart().series(id).points()) {
+            EXPECT_FALSE(labels.contains(view->pixelOf(point.x, point.y).toPoint())) << "a label covers a curve";
+        }
+    }
+
+    w.click("sbReset");
+    const QImage reset = shown("gearwick-chart-after-reset.png");
+    EXPECT_EQ(pixelsOf(*view, reset, torque), 0) << "the reset run is drawn faint, behind";
+    EXPECT_EQ(view->legend(), (QStringList{"Torque", "Power", "Faint: earlier runs (power dashed)"}));
+
+    w.model->fields().graph.rgGraphType.userSelect(static_cast<int>(GraphPreset::Rpm));
+    ASSERT_EQ(w.model->fields().graph.rgGraphType.index(), static_cast<int>(GraphPreset::Rpm));
+    shown("gearwick-chart-after-preset-switch.png");
+    EXPECT_EQ(view->bottomTitle(), "Time (s)");
+    EXPECT_EQ(view->leftTitle(), "RPM");
+    EXPECT_TRUE(view->legend().isEmpty()) << "no dyno curves and no RPM runs behind";
+
+    w.model->fields().graph.rgGraphType.userSelect(static_cast<int>(GraphPreset::Dyno));
+    w.model->fields().graph.cSi.toggle();
+    ASSERT_FALSE(w.model->fields().graph.cSi.checked());
+    shown("gearwick-chart-after-unit-switch.png");
+    EXPECT_EQ(view->leftTitle(), "Torque (lbft), Power (BHP)");
+    // The kept run is drawn in the new units: its torque peak stands higher on the scale of lbft.
+    EXPECT_GE(view->leftScale().high, maxTorque(w.model->runs().runs().front())->value * 0.7375);
+    auto* table = w.control<QTableWidget>("tblRuns");
+    EXPECT_EQ(table->horizontalHeaderItem(4)->text(), "Max HP");
+    EXPECT_TRUE(table->item(0, 4)->text().contains("bhp"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The settings file: what the window keeps between runs and how it writes it.
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMessageBox>
 #include <QTest>
 
@@ -65,6 +67,68 @@ TEST_F(WindowSettingsTest, GraphAndVtecValuesAndTheDialogFolderComeBackInTheNext
     EXPECT_TRUE(model.fields().graph.cGraphStopFinished.checked());
 }
 
+TEST_F(WindowSettingsTest, TheWindowOpensWhereAndAsLargeAsItWasClosedRunAfterRun) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect closedAt(screen.left() + 40, screen.top() + 30, 700, 500);
+    {
+        FakeWindowModel model;
+        MainWindow window(model, file);
+        window.show();
+        window.setGeometry(closedAt);
+        window.close();
+    }
+    // Each run stores what the last restored: the place does not creep by a title bar per start.
+    for (int run = 0; run < 3; ++run) {
+        FakeWindowModel model;
+        MainWindow window(model, file);
+        EXPECT_EQ(window.geometry(), closedAt) << "placed before it shows, run " << run;
+        window.show();
+        EXPECT_EQ(window.geometry(), closedAt) << "run " << run;
+        window.close();
+    }
+    EXPECT_NE(readText(file).find("Width=700\r\nHeight=500\r\nMaximized=FALSE"), std::string::npos) << readText(file);
+
+    // A maximised window comes back maximised, over the size it had before.
+    {
+        FakeWindowModel model;
+        MainWindow window(model, file);
+        window.show();
+        window.showMaximized();
+        window.close();
+    }
+    FakeWindowModel model;
+    MainWindow window(model, file);
+    EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+    const auto placement = WindowSettings(file).windowPlacement();
+    ASSERT_TRUE(placement.has_value());
+    EXPECT_EQ(placement->client, closedAt);
+    EXPECT_TRUE(placement->maximised);
+}
+
+TEST(WindowPlacementTest, AStoredPlaceIsKeptOnlyWhereTheTitleBarCanBeReached) {
+    const std::vector<QRect> screens = {QRect(0, 0, 1366, 728), QRect(1366, 0, 1280, 690)};
+    const QSize size(856, 691);
+    struct Case {
+        const char* what;
+        std::optional<QPoint> stored;
+        QRect expected;
+    };
+    const std::vector<Case> cases = {
+        {"on the first screen", QPoint(134, 20), QRect(134, 20, 856, 680)},
+        {"on the second screen, clipped to its height", QPoint(1500, 0), QRect(1500, 0, 856, 642)},
+        {"partly right of the screens but grabbable", QPoint(2500, 10), QRect(2500, 10, 856, 642)},
+        {"above the top: centred", QPoint(134, -26), QRect(255, 36, 856, 680)},
+        {"on a screen that is gone: centred", QPoint(-2000, 300), QRect(255, 36, 856, 680)},
+        {"nothing stored: centred", std::nullopt, QRect(255, 36, 856, 680)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(placeOnScreens(c.stored, size, screens), c.expected) << c.what;
+    // A 1920×1080 screen at 150 % is 1280×720 points; less the panel and the title bar the window still fits.
+    const QRect scaled = placeOnScreens(std::nullopt, size, {QRect(0, 0, 1280, 690)});
+    EXPECT_TRUE(QRect(0, 0, 1280, 690).contains(scaled.adjusted(0, -30, 0, 0))) << "with room for a title bar";
+    EXPECT_GE(scaled.height(), kMinimumClientHeight);
+    EXPECT_LE(kMinimumClientHeight + 48, 690);
+}
+
 TEST_F(WindowSettingsTest, ClosingKeepsTheGameCommandAnotherWindowSetMeanwhile) {
     FakeWindowModel model;
     MainWindow window(model, file);
@@ -114,10 +178,10 @@ TEST_F(WindowSettingsTest, UnreadableValuesAndAMissingFileLeaveTheStartValues) {
     settings.restoreFields(model.fields());
     EXPECT_EQ(model.fields().tweaks.seVTEC.value(), 6000);
     EXPECT_TRUE(model.fields().graph.cSi.checked());
-    EXPECT_FALSE(settings.windowLocation().has_value());
+    EXPECT_FALSE(settings.windowPlacement().has_value());
 
     WindowSettings missing(folder / "nothing" / "gearwick.ini");
-    EXPECT_FALSE(missing.windowLocation().has_value());
+    EXPECT_FALSE(missing.windowPlacement().has_value());
     EXPECT_TRUE(missing.dialogFolder().empty());
 }
 

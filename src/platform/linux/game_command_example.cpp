@@ -2,6 +2,6 @@
 
 namespace gw {
 
-std::string_view exampleGameCommand() { return "wine C:\\LFS\\LFS.exe"; }
+std::string_view exampleGameCommand() { return "wine 'C:\\LFS\\LFS.exe'"; }
 
 }  // namespace gw

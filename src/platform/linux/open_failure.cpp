@@ -30,6 +30,13 @@ std::string describeOpenFailure(const OpenFailureFacts& facts) {
                "sudo setcap cap_sys_ptrace=ep " +
                program + ". Gearwick starts LFS with \"Start LFS\" in its status bar, or with gearwick-cli launch -- "
                "COMMAND.";
+    // Another user's game stays closed whatever the sysctl says: only its user, root or the capability
+    // may open it.
+    if (facts.otherUser && !(facts.ptraceScope && *facts.ptraceScope >= 3))
+        return head + why +
+               " To fix it, run the program as the game's user, or give it the cap_sys_ptrace capability "
+               "(sudo setcap cap_sys_ptrace=ep " +
+               program + ").";
     return head + why +
            " To fix it, run the program as the game's user with ptrace allowed "
            "(sudo sysctl kernel.yama.ptrace_scope=0), or give it the cap_sys_ptrace capability "

@@ -2,6 +2,7 @@
 // is read on a thread of its own (a pipe cannot be waited on together with window messages); the main
 // thread waits for its lines, the window's messages and the next tick at once.
 #include "platform/windows/wide_text.h"
+#include "platform/program_text.h"
 #include "sim/address_space.h"
 #include "sim/command.h"
 #include "sim/game_interfaces.h"
@@ -173,8 +174,12 @@ int main() {
         return 2;
     }
     const gw::sim::SimOptions& options = parsed.options;
+    if (options.version) {
+        std::printf("gearwick-sim %s\n", std::string(gw::kGearwickVersion).c_str());
+        return 0;
+    }
     if (options.help) {
-        std::fputs(gw::sim::usageText(gw::sim::UsageSystem::Windows).c_str(), stdout);
+        std::fputs(gw::wrapForTerminal(gw::sim::usageText(gw::sim::UsageSystem::Windows), gw::helpColumns()).c_str(), stdout);
         return 0;
     }
     if (!options.chaos.off()) {
