@@ -111,13 +111,14 @@ void InSimHost::accept(Clock::time_point now, std::vector<InSimEvent>& events) {
 void InSimHost::read(Connection& c, Clock::time_point now, const InSimGameView& game, std::vector<InSimEvent>& events) {
     std::array<std::uint8_t, 4096> buffer{};
     std::size_t total = 0;
+    // A program that sends its last packets and closes at once is heard out before it is let go.
+    bool ended = false;
     // What is not handled yet counts against the next read: the backlog never grows past one step.
     while (!c.closed && total < kReadPerServe && c.in.size() < kReadPerServe) {
         const auto got = c.socket->receive(buffer);
         if (!got) {
-            close(c, c.in.empty() ? "the program closed the connection" : "the connection closed in the middle of a packet",
-                  events);
-            return;
+            ended = true;
+            break;
         }
         if (*got == 0) break;
         total += *got;
@@ -141,6 +142,10 @@ void InSimHost::read(Connection& c, Clock::time_point now, const InSimGameView& 
         used += cut.size;
     }
     c.in.erase(c.in.begin(), c.in.begin() + static_cast<std::ptrdiff_t>(std::min(used, c.in.size())));
+    if (ended && !c.closed) {
+        close(c, c.in.empty() ? "the program closed the connection" : "the connection closed in the middle of a packet",
+              events);
+    }
 }
 
 void InSimHost::handle(Connection& c, std::span<const std::uint8_t> packet, const InSimGameView& game,

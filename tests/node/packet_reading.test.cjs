@@ -40,7 +40,8 @@ function agree(logged) {
     case 'ISI':
       for (const field of ['ReqI', 'UDPPort', 'Flags', 'InSimVer', 'Interval', 'Admin', 'IName'])
         assert.equal(node[field], sim[field], `IS_ISI ${field}`);
-      assert.equal(node.Prefix, sim.Prefix === 0 ? '' : String.fromCharCode(sim.Prefix), 'IS_ISI Prefix');
+      // node-insim gives the prefix byte as a one-character string, NUL for none.
+      assert.equal(node.Prefix, String.fromCharCode(sim.Prefix), 'IS_ISI Prefix');
       break;
     case 'MSL':
       assert.equal(node.Sound, sim.Sound, 'IS_MSL Sound');

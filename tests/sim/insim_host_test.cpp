@@ -206,6 +206,23 @@ TEST_F(HostTest, AnswersIsiAndEveryRequestWithTheRequestsReqI) {
     EXPECT_EQ(events[1].message.sound, 1);
 }
 
+// A one-shot program (gearwick-cli message) sends its packets and closes at once: the host reads
+// them all before it lets the program go.
+TEST_F(HostTest, APacketSentJustBeforeTheProgramClosesIsStillHeard) {
+    auto peer = connect();
+    peer->write(isi(1, 9, SizeUnit::Fours));
+    peer->write(msl("^3Gearwick:^2 bye", 1));
+    peer->write(encodeTiny(TINY_CLOSE, 0, SizeUnit::Fours));
+    peer->closed = true;
+    const auto events = serve();
+    ASSERT_EQ(events.size(), 3U);
+    EXPECT_EQ(events[1].kind, InSimEvent::Kind::Message);
+    EXPECT_EQ(events[1].message.text, "^3Gearwick:^2 bye");
+    EXPECT_EQ(events[2].kind, InSimEvent::Kind::Closed);
+    EXPECT_EQ(events[2].reason, "the program closed InSim");
+    EXPECT_EQ(host->programs(), 0U);
+}
+
 TEST_F(HostTest, AProgramAskingForInSim8OrCountingInBytesGetsByteSizes) {
     // The IS_ISI may count in fours, but once it asks for InSim 8 both sides count in bytes.
     for (const auto& first : {isi(1, 8, SizeUnit::Fours), isi(1, 9, SizeUnit::Bytes)}) {

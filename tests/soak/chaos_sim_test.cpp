@@ -134,7 +134,7 @@ TEST(SimChaos, AWriteTheGameRefusesMakesTheCliFail) {
     const ProgramResult write = runProgram(GW_CLI_PATH, {"--pid", sim.pidText(), "write", "engine", engine});
     ::kill(sim.pid(), SIGCONT);
     EXPECT_EQ(write.exitCode, 1);
-    EXPECT_TRUE(write.err.starts_with("Could not write ")) << write.err;
+    EXPECT_TRUE(write.err.starts_with("gearwick-cli: Could not write ")) << write.err;
     // A read-only copy of the car is none of the game's cars: the write is refused before it is tried.
     EXPECT_NE(write.err.find("the engine to LFS: 0x"), std::string::npos) << write.err;
     EXPECT_NE(write.err.find(" is no car of the game: it does not lie in the game's writable memory.\n"),
