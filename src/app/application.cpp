@@ -62,6 +62,9 @@ constexpr std::string_view kCarTypeDefaults07Note =
     "Factory values loaded. Gearwick has none for weight, resistance and inertia of LFS 0.7: they kept "
     "their values.";
 constexpr std::string_view kOnTrackOrGarage = "you must be on track or in the garage.";
+constexpr std::string_view kOnTrackNotReadSave =
+    "The on-track values were not read, so there is nothing to save: the page holds only its defaults. "
+    "Read them while on track, or load a file, then save.";
 constexpr std::string_view kVersionUnknownReason = "the LFS version is unknown.";
 
 constexpr NoteSubject kCarTypes = kCarTypesSubject;
@@ -647,7 +650,8 @@ void Application::perform(UiAction action) {
             break;
         case UiAction::LoadAll: {
             const std::vector<SectionLayout> sections = allSections(fields_);
-            files_.loadFromFile(ValueFileType::All, sections);
+            const LoadResult loaded = files_.loadFromFile(ValueFileType::All, sections);
+            if (loaded && !loaded.missing(kOnTrackSection)) fields_.onTrack.lValuesRead.setLit(true);
             break;
         }
         case UiAction::SaveAll: {
@@ -704,10 +708,17 @@ void Application::perform(UiAction action) {
         case UiAction::WriteOnTrack:
             writePage(EditorPage::OnTrack);
             break;
-        case UiAction::LoadOnTrackFromFile:
-            loadSection(ValueFileType::OnTrack, onTrackSection(fields_.onTrack));
+        case UiAction::LoadOnTrackFromFile: {
+            const SectionLayout layout = onTrackSection(fields_.onTrack);
+            if (files_.loadFromFile(ValueFileType::OnTrack, {&layout, 1})) fields_.onTrack.lValuesRead.setLit(true);
             break;
+        }
         case UiAction::SaveOnTrackToFile:
+            // Until a read or a load, the page holds its defaults, not the car's values.
+            if (!fields_.onTrack.lValuesRead.lit()) {
+                prompter_.showMessage(MessageKind::Error, std::string(kOnTrackNotReadSave));
+                break;
+            }
             saveSection(ValueFileType::OnTrack, onTrackSection(fields_.onTrack));
             break;
         case UiAction::TyreColoursAllAsTopLeft:

@@ -3,6 +3,7 @@
 #include "app/game_starter.h"
 #include "cli/apply_options.h"
 #include "cli/command.h"
+#include "cli/json_output.h"
 #include "platform/data_folder.h"
 #include "platform/game_command_example.h"
 #include "platform/utf8_path.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 namespace gw::cli {
@@ -53,8 +55,14 @@ int applySetups(CommandContext& context, const ApplyOptions& options, double wai
 }
 
 int runLaunch(CommandContext& context) {
+    const bool json = takeFlag(context.args, "--json");
     const std::optional<ApplyOptions> options = takeApplyOptions(context, "launch");
     if (!options) return kExitUsage;
+    if (json && (!options->files.empty() || !options->patches.empty())) {
+        // The lines of what was applied would follow the object, and a script could read neither.
+        context.err << "gearwick-cli: launch: --json does not go with --apply or --patch\n";
+        return kExitUsage;
+    }
     std::vector<std::string> words = options->command;
     if (!context.args.empty()) {
         context.err << "gearwick-cli: launch has no option \"" << context.args.front()
@@ -105,27 +113,42 @@ int runLaunch(CommandContext& context) {
         if (Clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::min<Clock::duration>(kSupervisorInterval, deadline - Clock::now()));
     }
+    const auto commandPid = static_cast<std::int64_t>(*start.pid);
     if (!app.gameLink().attachedIsStarted()) {
         context.err << "gearwick-cli: LFS did not show up within " << secondsText(waitSeconds)
                     << " seconds of starting the command; it goes on running";
         if (!start.log.empty()) context.err << ", its output is in " << utf8FromPath(start.log);
         context.err << '\n';
+        if (json) context.out << JsonObject().add("command_pid", commandPid).add("running", false).text() << '\n';
         return kExitNoGame;
     }
 
     // The status below says what the game's InSim says too, once it has answered.
     if (app.running() && settleInSim(context.application, 2)) context.application.supervisorTick();
     const CommandSpec* status = findCommand("status");
-    CommandContext statusContext{context.application, app, {}, context.out, context.err, context.prompter,
-                                 context.loop};
+    std::ostringstream statusOut;
+    std::vector<std::string> statusArgs;
+    if (json) statusArgs.emplace_back("--json");
+    CommandContext statusContext{context.application, app, std::move(statusArgs),
+                                 json ? static_cast<std::ostream&>(statusOut) : context.out,
+                                 context.err, context.prompter, context.loop};
     const int shown = status != nullptr ? status->run(statusContext) : kExitOk;
+    if (json) {
+        // The status object, opened by the pid of the command that was started (a wrapper's, such as
+        // wine's, when the game is its child): "pid" is the game's own.
+        std::string object = statusOut.str();
+        const std::string first = "\"command_pid\":" + std::to_string(commandPid);
+        if (object.starts_with("{}")) object.insert(1, first);
+        else if (object.starts_with("{")) object.insert(1, first + ",");
+        context.out << object;
+    }
     if (shown != kExitOk || (options->files.empty() && options->patches.empty())) return shown;
     return applySetups(context, *options, waitSeconds);
 }
 
 const CommandRegistration registration{{
     "launch",
-    "[--apply FILE ...] [--patch NAME=on|off ...] -- COMMAND [ARG ...]",
+    "[--json] [--apply FILE ...] [--patch NAME=on|off ...] -- COMMAND [ARG ...]",
     "Start the game with COMMAND, wait for it and show its status.",
     "Starts COMMAND with its arguments exactly as given (no shell reads them) in the current folder,\n"
     "as a process of gearwick-cli's own in a session of its own: it goes on running when gearwick-cli\n"
@@ -139,6 +162,10 @@ const CommandRegistration registration{{
     "--apply FILE and --patch NAME=on|off then write value files and switch patches as gearwick-cli\n"
     "watch does, one line for each thing done, waiting (up to --wait SECONDS again) for pages that need\n"
     "the player on track or in the garage; exit 1 when something could not be written or still waited.\n"
+    "--json prints the status as status --json does, with \"command_pid\" first: the pid of COMMAND\n"
+    "(\"pid\" is the game's, which differs when COMMAND is a wrapper such as wine); when the game\n"
+    "did not show up it prints {\"command_pid\":N,\"running\":false}. It does not go with --apply or\n"
+    "--patch.\n"
     "Exits 1 when COMMAND cannot be started (with the reason) or ends before the game is found, 2 on a\n"
     "wrong command line (--pid does not go with launch), 3 when the game did not show up in time.",
     runLaunch,

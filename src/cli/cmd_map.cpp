@@ -101,6 +101,7 @@ std::optional<Release> releaseOfFile(CommandContext& context, const std::string&
 }
 
 int runCheck(CommandContext& context) {
+    const bool json = takeFlag(context.args, "--json");
     if (context.args.size() > 1) {
         context.err << "gearwick-cli: map check takes at most one map file\n";
         return kExitUsage;
@@ -124,9 +125,16 @@ int runCheck(CommandContext& context) {
     }
     if (!release) return requireGame(context);
     bool allHold = true;
+    std::string checks;
     for (const MapCheckLine& line : checkMap(context.app.memory(), *release)) {
-        context.out << line.line() << '\n';
+        if (json) checks += (checks.empty() ? "" : ",") + JsonObject().add("ok", line.ok).add("text", line.text).text();
+        else context.out << line.line() << '\n';
         allHold = allHold && line.ok;
+    }
+    if (json) {
+        const JsonObject object =
+            JsonObject().add("release", release->code).add("ok", allHold).addRaw("checks", "[" + checks + "]");
+        context.out << object.text() << '\n';
     }
     return allHold ? kExitOk : kExitFailed;
 }
@@ -147,7 +155,7 @@ int runMap(CommandContext& context) {
 
 const CommandRegistration registration{{
     "map",
-    "list [--json] | export CODE [-o FILE] | check [FILE]",
+    "list [--json] | export CODE [-o FILE] | check [FILE] [--json]",
     "List the known releases, write one's memory map as a file, or check a map against the game.",
     "map list: every known release with its probe address, its version text and where its map comes\n"
     "from (\"built in\", or the path of a map file in the data folder's maps folder), then one line\n"
@@ -164,7 +172,9 @@ const CommandRegistration registration{{
     "pointer anchor leads into readable memory; the car-type table and the demo-car redlines in\n"
     "plausible ranges; every code-patch site holds its patch's off or on bytes; the wheel chain reaches\n"
     "four wheel blocks. Exit 0 when every check holds, 1 when one fails or FILE is refused, 3 without\n"
-    "a game, 4 when its memory cannot be opened (or, without FILE, its release is unknown).",
+    "a game, 4 when its memory cannot be opened (or, without FILE, its release is unknown).\n"
+    "With --json it prints one object: \"release\" (the code of the map checked), \"ok\" (true when\n"
+    "every check holds) and \"checks\", each with \"ok\" and \"text\" (what was checked and read).",
     runMap,
 }};
 

@@ -1,5 +1,6 @@
 // `gearwick-cli patch`: shows the code patches the game has, and switches the tweaks of the "Tweaks"
 // group, the power overwrite and "Freeze car!" one at a time, as their check boxes would.
+#include "app/status_notes.h"
 #include "cli/cli_prompter.h"
 #include "cli/command.h"
 #include "cli/json_output.h"
@@ -12,8 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gw::cli {
 namespace {
@@ -32,7 +35,7 @@ int usage(CommandContext& context, std::string_view text) {
 
 bool onTrackOrInGarage(AppModel& app) { return app.isOnTrack() || app.isInGarage(); }
 
-int showStates(CommandContext& context, Application& pages, bool json) {
+int showStates(CommandContext& context, Application& pages, bool json, std::string_view switched = {}) {
     const PatchStates states = pages.toggles().readPatchStates();
     const std::array<std::pair<std::string_view, bool>, 5> lines = {{
         {"slickmod", states.slickMod},
@@ -44,6 +47,7 @@ int showStates(CommandContext& context, Application& pages, bool json) {
     if (json) {
         JsonObject object;
         for (const auto& [name, on] : lines) object.add(name, on);
+        if (!switched.empty()) object.addRaw("switched", switched);
         context.out << object.text() << '\n';
         return kExitOk;
     }
@@ -154,6 +158,28 @@ int checkUsage(CommandContext& context, const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+// What a switch did: the tweak, the state asked for (pit-speed also its km/h) and whether it wrote:
+// "written", "unchanged" (the game held that state already), "nothing" (nothing to write) or "failed".
+std::string switchedJson(const std::vector<std::string>& args, const WriteCounts& counts) {
+    JsonObject object;
+    object.add("name", args[0]);
+    if (args[0] == "pit-speed" && args[1] != "off") {
+        object.add("state", "on");
+        std::int64_t kmh = 0;
+        std::from_chars(args[1].data(), args[1].data() + args[1].size(), kmh);
+        object.add("kmh", kmh);
+    } else {
+        object.add("state", args[1]);
+    }
+    std::string_view did = "written";
+    if (counts.failed > 0) did = "failed";
+    else if (counts.asked == 0) did = "nothing";
+    else if (counts.unchanged == counts.asked) did = "unchanged";
+    object.add("did", did);
+    object.add("writes", static_cast<std::int64_t>(counts.asked - counts.unchanged - counts.failed));
+    return object.text();
+}
+
 int runPatch(CommandContext& context) {
     std::vector<std::string>& args = context.args;
     const bool json = takeFlag(args, "--json");
@@ -162,11 +188,12 @@ int runPatch(CommandContext& context) {
     Application& application = context.application;
     if (args.empty()) return showStates(context, application, json);
     int status = kExitOk;
+    const WriteWatch watch(context.app.memory());
     if (args[0] == "pit-speed") status = switchPitSpeed(context, application, args[1]);
     else if (args[0] == "drivetrain") status = switchDrivetrain(context, application, args[1]);
     else status = switchPatch(context, application, args[0], args[1] == "on");
-    // A script that switched one asks for the states it left behind.
-    if (json && status == kExitOk) return showStates(context, application, true);
+    // A script that switched one asks for the states it left behind, and what the switch did.
+    if (json && status == kExitOk) return showStates(context, application, true, switchedJson(args, watch.counts()));
     return status;
 }
 
@@ -176,7 +203,10 @@ const CommandRegistration registration{{
     "Show the code patches the game has, or switch one tweak.",
     "Without arguments prints the state of the patches the game shows in its code, one per line as\n"
     "\"name: on\" or \"name: off\": slickmod, ignition, layout-objects, power-overwrite, freeze-car.\n"
-    "--json prints them as one JSON object of true and false instead (after a switch too).\n"
+    "--json prints them as one JSON object of true and false instead (after a switch too). After a\n"
+    "switch it adds \"switched\": \"name\" (abs, tc, pit-speed, drivetrain, ...), \"state\" (on, off\n"
+    "or the drivetrain MODE; pit-speed also \"kmh\"), \"did\" (written; unchanged: the game held it\n"
+    "already; nothing: nothing to write; failed: a write failed) and \"writes\" (those that went in).\n"
     "\n"
     "NAME on|off switches one of:\n"
     "  slickmod         all tyres on all cars\n"

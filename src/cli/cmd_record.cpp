@@ -4,6 +4,7 @@
 #include "app/live_settings.h"
 #include "cli/cli_prompter.h"
 #include "cli/command.h"
+#include "cli/json_output.h"
 #include "graph/chart_csv.h"
 #include "graph/graph.h"
 #include "graph/run_history.h"
@@ -11,6 +12,7 @@
 #include "tweaks/car_maintenance.h"
 #include "platform/utf8_path.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -66,6 +68,7 @@ struct RecordOptions {
     std::optional<int> interval;
     double timeoutSeconds = kDefaultTimeoutSeconds;
     bool imperial = false;
+    bool json = false;
     std::optional<GraphSource> source;
     std::filesystem::path output;
 };
@@ -86,6 +89,7 @@ std::optional<std::string> parseOptions(std::vector<std::string> args, RecordOpt
     auto output = takeOption(args, "-o", missing);
     if (!output) output = takeOption(args, "--output", missing);
     options.imperial = takeFlag(args, "--imperial");
+    options.json = takeFlag(args, "--json");
     if (missing) return "--preset, --interval, --timeout, --source and -o need a value";
     if (source) {
         if (*source == "memory") {
@@ -120,6 +124,29 @@ std::optional<std::string> parseOptions(std::vector<std::string> args, RecordOpt
     if (!output || output->empty()) return "-o FILE.csv is required";
     options.output = pathFromUtf8(*output);
     return std::nullopt;
+}
+
+// The highest point of a dyno curve: its value and the revolutions it was reached at.
+std::string peakJson(const ChartSeries& series, std::string_view unit) {
+    const auto& points = series.points();
+    const auto peak = std::max_element(points.begin(), points.end(),
+                                       [](const ChartPoint& a, const ChartPoint& b) { return a.y < b.y; });
+    if (peak == points.end()) return "null";
+    return JsonObject().addNumber("value", peak->y, 1).add("unit", unit).addNumber("rpm", peak->x, 0).text();
+}
+
+// --json: why charting stopped, how many points it holds and, for the dyno, the peaks.
+void printRecordJson(CommandContext& context, const ChartModel& chart, std::string_view reason, std::size_t points,
+                     bool dyno, bool si) {
+    JsonObject object;
+    object.add("stopped", reason).add("points", static_cast<std::int64_t>(points));
+    if (dyno && points > 0) {
+        object.addRaw("peak_torque", peakJson(chart.series1(), si ? "Nm" : "lbft"));
+        object.addRaw("peak_power", peakJson(chart.series2(), si ? "kW" : "BHP"));
+    } else {
+        object.addNull("peak_torque").addNull("peak_power");
+    }
+    context.out << object.text() << '\n';
 }
 
 int runRecord(CommandContext& context) {
@@ -189,10 +216,15 @@ int runRecord(CommandContext& context) {
                                : stopped           ? graph.sampler().stopReason()
                                                    : "timeout";
     const int failed = signal != 0 ? 128 + signal : kExitFailed;
-    context.out << "Charting stopped (" << reason << ").\n";
     const std::size_t points = chart.series1().size();
-    if (options.preset == GraphPreset::Dyno && points > 0) {
-        context.out << chart.text(ChartText::MaxPowerLabel) << '\n' << chart.text(ChartText::MaxTorqueLabel) << '\n';
+    if (options.json) {
+        printRecordJson(context, chart, reason, points, options.preset == GraphPreset::Dyno, !options.imperial);
+    } else {
+        context.out << "Charting stopped (" << reason << ").\n";
+        if (options.preset == GraphPreset::Dyno && points > 0) {
+            context.out << chart.text(ChartText::MaxPowerLabel) << '\n'
+                        << chart.text(ChartText::MaxTorqueLabel) << '\n';
+        }
     }
     // A file the user has is never replaced by an empty or failed run.
     const std::string kept = " " + utf8FromPath(options.output) + " was not written.\n";
@@ -229,7 +261,7 @@ int runRecord(CommandContext& context) {
 const CommandRegistration registration{{
     "record",
     "--preset dyno|acceleration|rpm|race [--interval MS] [--timeout SECONDS] [--imperial] [--source memory|outsim] "
-    "-o FILE.csv",
+    "[--json] -o FILE.csv",
     "Record the live graph with a preset until charting stops, and write it as CSV.",
     "Reads the engine page (so the redline is the car's), applies the graph preset as the window's\n"
     "\"Graph presets\" do, enables graphing and samples every --interval milliseconds (default 10)\n"
@@ -243,6 +275,9 @@ const CommandRegistration registration{{
     "written. A run with no points, a run that failed and a dyno pull of less than 1,000 RPM or 20\n"
     "points write no file, so an existing FILE.csv is never replaced by nothing. Progress messages go\n"
     "to stderr.\n"
+    "--json prints one object instead of those lines: \"stopped\" (REASON), \"points\" and, for the\n"
+    "dyno, \"peak_torque\" and \"peak_power\" with \"value\", \"unit\" (Nm and kW, or lbft and BHP\n"
+    "with --imperial) and \"rpm\" (null when nothing was recorded or for the other presets).\n"
     "The live values come from the game's memory where a memory map knows the release, otherwise from\n"
     "its OutSim stream on the UDP port of [outsim] Port (default 29998; see outsim-config): rpm from\n"
     "the engine speed, torque from OutSim's full-throttle torque at that speed, power from both.\n"

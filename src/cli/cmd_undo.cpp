@@ -1,16 +1,47 @@
 // `gearwick-cli undo`: puts back the bytes the newest journalled write replaced in the game, or shows
 // the journal.
 #include "cli/command.h"
+#include "cli/json_output.h"
 #include "files/file_lock.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace gw::cli {
 namespace {
 
+// The journal for scripts: the entries newest first, each with the facts of its listing line.
+std::string journalJson(const std::deque<JournalEntry>& entries, const std::optional<GameRun>& running,
+                        const std::function<bool(const GameRun&)>& alive) {
+    std::string array = "[";
+    std::int64_t number = 1;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it, ++number) {
+        if (array.size() > 1) array += ',';
+        JsonObject entry;
+        entry.add("number", number).add("time", it->time).add("action", it->action);
+        if (it->release.empty()) entry.addNull("release");
+        else entry.add("release", it->release);
+        entry.add("pid", static_cast<std::int64_t>(it->game.pid));
+        entry.add("bytes_changed", static_cast<std::int64_t>(it->bytesChanged()));
+        std::string_view game = "unknown";
+        if (running) game = *running == it->game ? "running" : alive(it->game) ? "another" : "ended";
+        entry.add("game", game);
+        entry.add("undoable", it->complete);
+        array += entry.text();
+    }
+    return JsonObject().addRaw("entries", array + "]").text();
+}
+
 int runUndo(CommandContext& context) {
     const bool list = takeFlag(context.args, "--list");
     const bool forget = takeFlag(context.args, "--forget");
-    if (!context.args.empty() || (list && forget)) {
-        context.err << "gearwick-cli: undo takes --list or --forget, or nothing\n";
+    const bool json = takeFlag(context.args, "--json");
+    if (!context.args.empty() || (list && forget) || (json && !list)) {
+        context.err << "gearwick-cli: undo takes --list (with --json) or --forget, or nothing\n";
         return kExitUsage;
     }
     if (context.journalFile.empty()) {
@@ -27,8 +58,9 @@ int runUndo(CommandContext& context) {
             context.err << problem << '\n';
             return kExitFailed;
         }
-        context.out << journalListing(*entries, application.gameRun(),
-                                      [&](const GameRun& run) { return application.runAlive(run); });
+        const auto alive = [&](const GameRun& run) { return application.runAlive(run); };
+        if (json) context.out << journalJson(*entries, application.gameRun(), alive) << '\n';
+        else context.out << journalListing(*entries, application.gameRun(), alive);
         return kExitOk;
     }
     // No other program journals or undoes between this one's reading the journal and saving it; one
@@ -80,7 +112,7 @@ int runUndo(CommandContext& context) {
 
 const CommandRegistration registration{{
     "undo",
-    "[--list | --forget]",
+    "[--list [--json] | --forget]",
     "Undo the newest write to the game, or list the journal of writes.",
     "Every command that writes to the game (write, patch, position load, watch) keeps the bytes it\n"
     "replaces in a journal in the data folder, one entry per command (watch: per thing it applies).\n"
@@ -94,7 +126,11 @@ const CommandRegistration registration{{
     "the entry before any byte goes back; when it cannot be saved, nothing is put back.\n"
     "While another Gearwick program holds the journal's lock for more than 5 seconds it gives up, naming\n"
     "the file and that program's pid, before touching the game.\n"
-    "--list shows the entries, newest first, and writes nothing (it takes no lock).\n"
+    "--list shows the entries, newest first, and writes nothing (it takes no lock). With --json it\n"
+    "prints one object whose \"entries\" hold, newest first, \"number\", \"time\", \"action\",\n"
+    "\"release\" (null when unknown), \"pid\", \"bytes_changed\", \"game\" (running: the game found\n"
+    "now; another: another running LFS; ended: an earlier run; unknown: no game was found) and\n"
+    "\"undoable\" (false when the bytes it replaced could not be read first).\n"
     "--forget removes the newest entry without touching the game (one that can no longer be undone\n"
     "because the game has changed a value, so the entries before it can be).\n"
     "\n"

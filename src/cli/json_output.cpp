@@ -1,6 +1,9 @@
 #include "cli/json_output.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <system_error>
 
 namespace gw::cli {
 
@@ -91,6 +94,15 @@ JsonObject& JsonObject::add(std::string_view name, std::string_view value) {
     key(name);
     members_ += jsonString(value);
     return *this;
+}
+
+JsonObject& JsonObject::addNumber(std::string_view name, double value, int decimals) {
+    if (!std::isfinite(value)) return addNull(name);
+    std::array<char, 64> buffer{};
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+    if (error != std::errc()) return addNull(name);
+    return addRaw(name, std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())));
 }
 
 JsonObject& JsonObject::add(std::string_view name, std::int64_t value) {

@@ -15,6 +15,9 @@ public:
     JsonObject& add(std::string_view key, const char* value) { return add(key, std::string_view(value)); }
     JsonObject& add(std::string_view key, std::int64_t value);
     JsonObject& add(std::string_view key, bool value);
+    JsonObject& addNull(std::string_view key) { return addRaw(key, "null"); }
+    // A number with `decimals` places; one that is not finite is null (JSON has no such number).
+    JsonObject& addNumber(std::string_view key, double value, int decimals);
     // `json` is put in as it is: a nested object or array made by the caller.
     JsonObject& addRaw(std::string_view key, std::string_view json);
 

@@ -147,6 +147,7 @@ void OnTrackEditor::readOnTrackValues() {
     const GameMemory& memory = session_.memory();
     const MemoryMap& map = session_.map();
     const SnapshotScope snapshot(memory);
+    const ReadCounts before = memory.readCounts();
     readCarValues(misc_);
     readField(memory, gravity(map), fields_.veGravity, kGravity);
     readCarValues(gearBox_);
@@ -155,6 +156,8 @@ void OnTrackEditor::readOnTrackValues() {
         readField(memory, wheelField(map, session_.place(), value.wheel, value.offset), *value.field, codec::single());
     }
     readTyreColours();
+    // A car value that could not be read shows as 0: the page then holds no values of the car's.
+    const bool carRead = (memory.readCounts() - before).failed == 0;
     std::array<std::uint8_t, 4> factor{};
     const bool readable = memory.readInto(absoluteEntry(map.SkidmarkFactorSite), factor);
     const float skidmarks = readable ? floatOfBytes(factor) : 0.0F;
@@ -164,6 +167,7 @@ void OnTrackEditor::readOnTrackValues() {
     fields_.rgSkidmarks.setOrigin(readable && std::isfinite(skidmarks)
                                       ? std::optional<std::uint32_t>(std::bit_cast<std::uint32_t>(skidmarks))
                                       : std::nullopt);
+    fields_.lValuesRead.setLit(carRead);
 }
 
 void OnTrackEditor::writeOnTrackValues() {

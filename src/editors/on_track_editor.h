@@ -27,7 +27,8 @@ public:
     OnTrackEditor(GameSession& session, OnTrackFields& fields, Prompter& prompter);
 
     // `ReadOnTrackValues`: car fields, gravity (sign reversed), gear box, views, wheels 1 to 4, tyre
-    // colours, skid marks, in that order. Asks nothing about the player's state.
+    // colours, skid marks, in that order. Asks nothing about the player's state. The page counts as read
+    // (`lValuesRead`) when every value of the car could be read.
     void readOnTrackValues();
     // `WriteOnTrackValues`: the same values in the same order, one write each.
     void writeOnTrackValues();

@@ -73,6 +73,11 @@ public:
     // gbTyreColors in kTyreColourReadOrder (by name through find()).
     ColourField& tyreColour(std::size_t readOrderIndex) const;
 
+    // Lit once the page holds values of the game's (read on track) or of a file (loaded): until then
+    // it holds only its defaults, which the page says and its Save refuses. Not a value of the page:
+    // no value file holds it.
+    LampField lValuesRead{"lOnTrackValuesRead"};
+
     // Page-level radio group "Skidmarks:"; not in any group.
     ChoiceField rgSkidmarks{"rgSkidmarks", itemList(kSkidmarkItems), 0, ChoiceStyle::Radio};
 

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFont>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -63,6 +64,17 @@ OnTrackPage::OnTrackPage(WindowModel& model, QWidget* parent) : QWidget(parent),
 
     auto* right = new QVBoxLayout();
     right->setSpacing(4);
+    auto* notRead = new QLabel(QStringLiteral("Not on track: the values were not read."), this);
+    notRead->setObjectName(QStringLiteral("lOnTrackNotRead"));
+    QFont bold = notRead->font();
+    bold.setBold(true);
+    notRead->setFont(bold);
+    LampField& read = model_.fields().onTrack.lValuesRead;
+    notRead->setVisible(!read.lit());
+    readObserver_ = ScopedObserver(read, [notRead, &read](Field&, FieldChange change) {
+        if (change == FieldChange::Value) notRead->setVisible(!read.lit());
+    });
+    right->addWidget(notRead);
     auto* upper = new QHBoxLayout();
     upper->addWidget(createMiscGroup(), 0, Qt::AlignTop);
     upper->addWidget(createGearBoxGroup(), 0, Qt::AlignTop);

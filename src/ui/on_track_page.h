@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/window_model.h"
+#include "fields/field.h"
 
 namespace gw {
 
@@ -21,6 +22,8 @@ private:
     QWidget* createTyreColourGroup();
 
     WindowModel& model_;
+    // Shows "Not on track: …" until the page holds read or loaded values.
+    ScopedObserver readObserver_;
 };
 
 }  // namespace gw

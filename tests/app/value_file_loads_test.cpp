@@ -2,6 +2,7 @@
 // page's section changes neither the page nor, through the freeze on the next ticks, the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "files/field_snapshot.h"
@@ -70,6 +71,48 @@ TEST(ValueFileLoadsOnSimulator, AFileWithoutTheEngineSectionChangesNeitherThePag
                   "values; the others were loaded.");
     EXPECT_EQ(snapshot(engine), pageBefore);
     EXPECT_EQ(model.app().memory().readBytes(car, 0x1C00), gameBefore);
+}
+
+// The on-track page off track holds only its defaults: its Save says so and writes nothing, and once
+// a file has given it values they can be saved.
+TEST(ValueFileLoads, TheOnTrackPageSavesOnlyValuesItWasGiven) {
+    TempFolder folder;
+    RecordingPrompter prompter;
+    ManualClock scheduler;
+    Application model(makeSystemProcessList(), prompter, scheduler, QuickSaveFolders{folder.path(), folder.path()},
+                      std::make_unique<NoGameWindows>());
+    model.pageShown(PageId::OnTrack);
+    const fs::path saved = folder / "track.ini";
+    prompter.answerSavePath(saved);
+    model.run(UiAction::SaveOnTrackToFile);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages().front().messageKind, MessageKind::Error);
+    EXPECT_EQ(prompter.messages().front().text,
+              "The on-track values were not read, so there is nothing to save: the page holds only its "
+              "defaults. Read them while on track, or load a file, then save.");
+    EXPECT_FALSE(fs::exists(saved));
+    EXPECT_EQ(std::count_if(prompter.calls().begin(), prompter.calls().end(),
+                            [](const auto& call) { return call.kind == RecordingPrompter::CallKind::SaveFile; }),
+              0);
+
+    // A file without the section gives the page nothing; one with it does.
+    const fs::path engineOnly = folder / "engine.ini";
+    writeText(engineOnly, "[Engine]\r\nseRedline=0000000000000080FF3F\r\n");
+    prompter.clear();
+    prompter.answerOpenPath(engineOnly);
+    model.run(UiAction::LoadOnTrackFromFile);
+    EXPECT_FALSE(model.fields().onTrack.lValuesRead.lit());
+
+    const fs::path onTrack = folder / "ontrack.ini";
+    writeText(onTrack, "[OnTrack]\r\nveFuelLeft=0000000000000080FF3F\r\n");
+    prompter.answerOpenPath(onTrack);
+    model.run(UiAction::LoadOnTrackFromFile);
+    EXPECT_DOUBLE_EQ(model.fields().onTrack.veFuelLeft.value(), 1.0);
+    EXPECT_TRUE(model.fields().onTrack.lValuesRead.lit());
+    prompter.clear();
+    prompter.answerSavePath(saved);
+    model.run(UiAction::SaveOnTrackToFile);
+    EXPECT_TRUE(fs::exists(saved));
 }
 
 }  // namespace

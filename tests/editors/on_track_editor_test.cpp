@@ -221,6 +221,24 @@ TEST(OnTrackEditor, WriteSaysWhyItCannotWrite) {
     EXPECT_EQ(f.editor.unavailableReason(), "You must be on track.");
 }
 
+// The page holds the car's values only after a read on track that reached every value; off track, or
+// with a broken pointer chain, it holds defaults or failure zeros and says so.
+TEST(OnTrackEditor, ThePageCountsAsReadOnlyAfterAWholeRead) {
+    OnTrackFixture f(builtInRelease("7D"));
+    EXPECT_FALSE(f.fields.lValuesRead.lit());
+    f.session.setOnTrack(false);
+    f.editor.tabOnTrackShow();
+    EXPECT_FALSE(f.fields.lValuesRead.lit());
+
+    f.session.setOnTrack(true);
+    f.editor.sbReadOTClick();
+    EXPECT_TRUE(f.fields.lValuesRead.lit());
+
+    f.session.image.pokeU32(*f.map().CarListPointer, 0x7FFF0000);  // the car list leads nowhere
+    f.editor.sbReadOTClick();
+    EXPECT_FALSE(f.fields.lValuesRead.lit());
+}
+
 // The skid-mark value is written only through a protection change, which is undone afterwards.
 TEST(OnTrackEditor, SkidmarkWriteNeedsTheProtectionChange) {
     OnTrackFixture f(builtInRelease("6V"));

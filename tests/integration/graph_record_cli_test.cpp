@@ -114,6 +114,27 @@ TEST_F(RecordCli, DynoPullStopsOnTheRedlineWithTheCurvesPeaks) {
     EXPECT_NE(link.memory().readByte(absoluteEntry(map.FreezeCarSite1)), 0x90);
 }
 
+TEST_F(RecordCli, JsonGivesThePeaksAsNumbers) {
+    SimProcess sim({"--release", "7D", "--drive", "idle"});
+    ASSERT_TRUE(sim.ready());
+    ASSERT_TRUE(sim.send("drive dyno"));
+    ASSERT_EQ(sim.readLine(), std::optional<std::string>("ok drive dyno"));
+    const fs::path csv = folder_ / "dyno.csv";
+    const auto result = runProgram(GW_CLI_PATH, {"--pid", sim.pidText(), "record", "--preset", "dyno", "--timeout",
+                                                 "30", "--json", "-o", csv.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::regex expected(
+        "\\{\"stopped\":\"RPMs\",\"points\":\\d+,"
+        "\"peak_torque\":\\{\"value\":(\\d+\\.\\d),\"unit\":\"Nm\",\"rpm\":(\\d+)\\},"
+        "\"peak_power\":\\{\"value\":(\\d+\\.\\d),\"unit\":\"kW\",\"rpm\":(\\d+)\\}\\}\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(result.out, match, expected)) << result.out;
+    EXPECT_NEAR(std::stod(match[1]), 200.0, 1.0);
+    EXPECT_NEAR(std::stod(match[2]), 5000.0, 40.0);
+    EXPECT_NEAR(std::stod(match[3]), 120.0, 1.0);
+    EXPECT_NEAR(std::stod(match[4]), 6296.0, 40.0);
+}
+
 TEST_F(RecordCli, ImperialTimeoutAndErrors) {
     SimProcess sim({"--release", "6V", "--drive", "idle"});
     ASSERT_TRUE(sim.ready());

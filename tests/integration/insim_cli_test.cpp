@@ -56,8 +56,9 @@ TEST_F(InSimCli, StatusJsonSaysWhereEachPartCameFrom) {
     const auto result = cli({"--insim-port", host.portText(), "--pid", sim.pidText(), "status", "--json"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "{\"state\":\"LFS 0.8C is running.\",\"pid\":" + sim.pidText() +
-                              ",\"release\":\"0.8C\",\"name\":\"Insim Driver\",\"plate\":\"IN-08\",\"car\":\"FXO "
-                              "GTR\",\"code\":\"FXR\",\"track\":\"WE2X\",\"player\":\"On track\",\"release "
+                              ",\"running\":true,\"release\":\"0.8C\",\"access\":\"open\",\"name\":\"Insim Driver\","
+                              "\"plate\":\"IN-08\",\"car\":\"FXO GTR\",\"code\":\"FXR\",\"track\":\"WE2X\","
+                              "\"player\":\"On track\",\"place\":\"track\",\"place_offset\":null,\"release "
                               "source\":\"insim\",\"player source\":\"insim\",\"insim version\":\"0.8C\",\"insim "
                               "product\":\"S3\",\"insim protocol\":10,\"hint\":\"LFS 0.8C has no memory map, and "
                               "editing needs one: see \\\"A new game release\\\" in the guide.\"}\n");

@@ -66,6 +66,22 @@ TEST_F(LaunchCli, AttachesToTheGameItStartedOverAnotherOneAndPrintsItsStatus) {
     EXPECT_EQ(result.out.find("ready"), std::string::npos);
 }
 
+TEST_F(LaunchCli, JsonGivesTheStartedCommandsPidBesideTheStatus) {
+    const auto result = runProgram(GW_CLI_PATH, {"--wait", "30", "launch", "--json", "--", GW_SIM_PATH, "--release",
+                                                 "6V", "--state", "garage"});
+    ownStarted(startedPid());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_GT(startedPid(), 0) << test::readText(log());
+    // The simulator is the command itself here, so both pids are the same.
+    EXPECT_EQ(result.out.rfind("{\"command_pid\":" + std::to_string(startedPid()) +
+                                   ",\"state\":\"LFS 6V is running.\",\"pid\":" + std::to_string(startedPid()) +
+                                   ",\"running\":true,",
+                               0),
+              0u)
+        << result.out;
+    EXPECT_EQ(runProgram(GW_CLI_PATH, {"launch", "--json", "--patch", "abs=on", "--", "true"}).exitCode, 2);
+}
+
 TEST_F(LaunchCli, WithApplyWritesTheFilesIntoTheGameItStarted) {
     // The car types as `gearwick-cli defaults` gives them, with a weight for the first car type (it has
     // no factory weight of its own for 0.7, so the defaults leave that key out).

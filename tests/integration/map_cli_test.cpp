@@ -190,6 +190,12 @@ TEST_P(MapCheckCli, HoldsOnTheSimulatorOfEveryRelease) {
     EXPECT_NE(check.out.find("ok   probe " + hexEntry(GetParam().probeAddress) + " reads \"" + GetParam().probeText + "\"\n"),
               std::string::npos);
     EXPECT_NE(check.out.find(" four wheels\n"), std::string::npos) << check.out;
+    const ProgramResult json = cli(sim, {"map", "check", "--json"});
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(json.out.rfind("{\"release\":\"" + GetParam().code + "\",\"ok\":true,\"checks\":[{\"ok\":true,\"text\":\"probe ", 0),
+              0u)
+        << json.out;
+    EXPECT_EQ(json.out.find("\"ok\":false"), std::string::npos) << json.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, MapCheckCli, ::testing::ValuesIn(builtInReleases().releases()),

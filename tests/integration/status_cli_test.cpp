@@ -57,14 +57,25 @@ TEST(StatusCli, JsonIsOneObjectWithTheLabelsAsKeysAndTheTextsEscaped) {
     const auto result = status({"--pid", sim.pidText(), "--json"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "{\"state\":\"LFS 7A is running.\",\"pid\":" + sim.pidText() +
-                              ",\"release\":\"7A\",\"name\":\"\\\"Q\\\\uick\\\"\",\"plate\":\"ÉVA-1\","
+                              ",\"running\":true,\"release\":\"7A\",\"access\":\"open\","
+                              "\"name\":\"\\\"Q\\\\uick\\\"\",\"plate\":\"ÉVA-1\","
                               "\"car\":\"XR GT\",\"code\":\"XRG\",\"track\":\"BL1\",\"player\":\"In garage\","
+                              "\"place\":\"garage\",\"place_offset\":null,"
                               "\"release source\":\"memory\",\"player source\":\"memory\"}\n");
+
+    // On track the place gives the slot's byte offset as a number.
+    ASSERT_TRUE(sim.send("state track"));
+    ASSERT_EQ(sim.readLine(), "ok state track");
+    const auto track = status({"--pid", sim.pidText(), "--json"});
+    EXPECT_NE(track.out.find("\"player\":\"On track, 0\",\"place\":\"track\",\"place_offset\":0,"),
+              std::string::npos)
+        << track.out;
 
     // Without a game the object says so, with the exit code of the text output.
     const auto none = runProgram(GW_CLI_PATH, {"status", "--json", "--pid", "999999999"});
     EXPECT_EQ(none.exitCode, 3);
-    EXPECT_EQ(none.out, "{\"state\":\"LFS is NOT running!\"}\n");
+    EXPECT_EQ(none.out, "{\"state\":\"LFS is NOT running!\",\"running\":false,\"release\":null,"
+                        "\"access\":\"none\",\"place\":\"none\",\"place_offset\":null}\n");
 }
 
 TEST(StatusCli, FollowsThePlayerBetweenGarageIdleAndTrack) {

@@ -134,6 +134,26 @@ TEST_F(CliWithSim, JsonGivesTheStatesAsOneObjectAlsoAfterASwitch) {
     result = cli(sim, {"patch", "slickmod", "on", "--json"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out.rfind("{\"slickmod\":true,", 0), 0u) << result.out;
+    // The object says what the switch did: a second switch to the same state writes nothing new.
+    struct Case {
+        std::vector<std::string> args;
+        std::string switched;
+    };
+    const Case cases[] = {
+        {{"abs", "on"}, R"("switched":{"name":"abs","state":"on","did":"written","writes":1})"},
+        {{"abs", "on"}, R"("switched":{"name":"abs","state":"on","did":"unchanged","writes":0})"},
+        {{"tc", "off"}, R"("switched":{"name":"tc","state":"off","did":)"},
+        {{"pit-speed", "80"}, R"("switched":{"name":"pit-speed","state":"on","kmh":80,"did":"written",)"},
+        {{"drivetrain", "rear"}, R"("switched":{"name":"drivetrain","state":"rear","did":"written",)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"patch"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.emplace_back("--json");
+        result = cli(sim, args);
+        EXPECT_EQ(result.exitCode, 0) << c.args[0] << ": " << result.err;
+        EXPECT_NE(result.out.find(c.switched), std::string::npos) << c.args[0] << ": " << result.out;
+    }
     EXPECT_EQ(cli(sim, {"patch", "slickmod", "off"}).exitCode, 0);
 }
 

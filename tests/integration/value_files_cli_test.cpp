@@ -275,6 +275,12 @@ TEST_F(ValueFilesCli, JsonIsUtf8WhateverTheMapFilesHold) {
         EXPECT_TRUE(contains(result.out, "\xEF\xBF\xBD")) << result.out;
         EXPECT_TRUE(validUtf8(result.out)) << result.out;
     }
+    // status names the refused file by its parts, under a key a script can address.
+    const ProgramResult status = runProgram(GW_CLI_PATH, {"--pid", "999999999", "status", "--json"});
+    EXPECT_TRUE(contains(status.out, "\"refused_maps\":[{\"file\":\"")) << status.out;
+    EXPECT_TRUE(contains(status.out, "\"line\":2,\"key\":\"Code\",\"reason\":\"\\\"Z\xEF\xBF\xBD\\\" is not a code"))
+        << status.out;
+    EXPECT_FALSE(contains(status.out, "refused maps")) << status.out;
 }
 
 }  // namespace

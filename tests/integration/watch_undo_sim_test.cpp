@@ -99,6 +99,13 @@ TEST_F(JournalWithSim, UndoPutsBackTheExactBytesOfACarTypeWriteAndOfAPatch) {
     EXPECT_NE(listed.out.find("1. "), std::string::npos);
     EXPECT_LT(listed.out.find("gearwick-cli patch slickmod on"), listed.out.find("gearwick-cli write cartypes"))
         << listed.out;
+    const auto json = cli(sim, {"undo", "--list", "--json"});
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(json.out.rfind("{\"entries\":[{\"number\":1,\"time\":\"", 0), 0u) << json.out;
+    EXPECT_NE(json.out.find("\"action\":\"gearwick-cli patch slickmod on\",\"release\":\"7D\",\"pid\":" +
+                            sim.pidText() + ",\"bytes_changed\":2,\"game\":\"running\",\"undoable\":true}"),
+              std::string::npos)
+        << json.out;
 
     auto result = cli(sim, {"undo"});
     EXPECT_EQ(result.exitCode, 0) << result.err;

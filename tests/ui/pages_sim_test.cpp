@@ -146,6 +146,7 @@ TEST(OnTrackPageOnSimulator, ReadAndWriteGoThroughTheWheelRecords) {
     w.click("sbWriteOT");
     EXPECT_FLOAT_EQ(w.memory().readFloat(toeIn), 0.125F);
     EXPECT_TRUE(w.errors().empty());
+    EXPECT_TRUE(w.control<QLabel>("lOnTrackNotRead")->isHidden());
 }
 
 TEST(OnTrackPageOnSimulator, WriteInTheGarageAsksToBeOnTrackAndWritesNothing) {
@@ -153,6 +154,9 @@ TEST(OnTrackPageOnSimulator, WriteInTheGarageAsksToBeOnTrackAndWritesNothing) {
     ASSERT_TRUE(w.sim->ready());
     w.window->supervisorTick();
     w.showPage(2);
+    auto* notRead = w.control<QLabel>("lOnTrackNotRead");
+    EXPECT_FALSE(notRead->isHidden());
+    EXPECT_EQ(notRead->text(), QStringLiteral("Not on track: the values were not read."));
     w.type("veOTToeIn1", "0.5");
     w.click("sbWriteOT");
     EXPECT_EQ(w.errors(), std::vector<std::string>{"You must be on track."});
