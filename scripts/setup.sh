@@ -13,28 +13,28 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
 if [[ " $* " == *" windows "* ]]; then
   packages+=(wine wine64 g++-mingw-w64-x86-64 googletest)
 fi
+sudo_cmd=()
+[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+# The package lists are fetched once, before the first install.
+updated=false
+apt_install() {
+  echo "Installing: $*"
+  if ! $updated; then
+    "${sudo_cmd[@]}" apt-get update
+    updated=true
+  fi
+  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "$@"
+}
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+if ((${#missing[@]})); then apt_install "${missing[@]}"; fi
 
 # The node-insim tests run on Node with npm; Debian's packages where neither came with the machine.
-if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
-  echo "Installing: nodejs npm"
-  sudo_cmd=()
-  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends nodejs npm
-fi
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then apt_install nodejs npm; fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 for preset in "$@"; do
