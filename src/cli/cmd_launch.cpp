@@ -163,9 +163,9 @@ const CommandRegistration registration{{
     "watch does, one line for each thing done, waiting (up to --wait SECONDS again) for pages that need\n"
     "the player on track or in the garage; exit 1 when something could not be written or still waited.\n"
     "--json prints the status as status --json does, with \"command_pid\" first: the pid of COMMAND\n"
-    "(\"pid\" is the game's, which differs when COMMAND is a wrapper such as wine); when the game\n"
-    "did not show up it prints {\"command_pid\":N,\"running\":false}. It does not go with --apply or\n"
-    "--patch.\n"
+    "(\"pid\" is the game's, which differs when COMMAND is a wrapper that starts the game); when\n"
+    "the game did not show up it prints {\"command_pid\":N,\"running\":false}. It does not go with\n"
+    "--apply or --patch.\n"
     "Exits 1 when COMMAND cannot be started (with the reason) or ends before the game is found, 2 on a\n"
     "wrong command line (--pid does not go with launch), 3 when the game did not show up in time.",
     runLaunch,
