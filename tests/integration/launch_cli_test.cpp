@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -85,7 +87,9 @@ TEST_F(LaunchCli, JsonGivesTheStartedCommandsPidBesideTheStatus) {
 TEST_F(LaunchCli, WithApplyWritesTheFilesIntoTheGameItStarted) {
     // The car types as `gearwick-cli defaults` gives them, with a weight for the first car type (it has
     // no factory weight of its own for 0.7, so the defaults leave that key out).
-    const auto defaults = runProgram(GW_CLI_PATH, {"defaults", "cartypes"});
+    // Bound to a process that is no game, so another test's simulator of another family cannot choose
+    // the table.
+    const auto defaults = runProgram(GW_CLI_PATH, {"--pid", std::to_string(::getpid()), "defaults", "cartypes"});
     ASSERT_EQ(defaults.exitCode, 0) << defaults.err;
     std::string text = defaults.out;
     ASSERT_EQ(text.find("veWeight0="), std::string::npos) << text;
