@@ -24,4 +24,10 @@ std::vector<std::uint8_t> loadBytes(GameAddress address, std::size_t size) {
     return bytes;
 }
 
+std::optional<std::string> layOutHere(const GameSetup& setup, std::optional<GameLayout>& layout) {
+    layout = layOutGame(setup);
+    if (const auto fault = checkLayout(*layout)) return "the memory layout is inconsistent: " + *fault;
+    return realise(layout->plan);
+}
+
 }  // namespace gw::sim

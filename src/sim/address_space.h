@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/process_memory.h"
+#include "sim/game_layout.h"
 #include "sim/image_plan.h"
 
 #include <cstdint>
@@ -17,6 +18,9 @@ namespace gw::sim {
 // at their fixed addresses and never over anything already mapped; writes the plan; then protects its
 // read-only ranges. Gives an error text when a mapping cannot be made there.
 std::optional<std::string> realise(const ImagePlan& plan);
+// Lays out the memory of `setup`'s release and realises it in this process; the error text when the
+// layout is inconsistent or cannot be mapped.
+std::optional<std::string> layOutHere(const GameSetup& setup, std::optional<GameLayout>& layout);
 // The ranges `realise` maps for the plan: the static range and the heap.
 std::vector<AddressRange> mappedRanges(const ImagePlan& plan);
 

@@ -190,12 +190,7 @@ int main() {
     // A release no map knows has no memory layout the program could read.
     std::optional<gw::sim::GameLayout> layout;
     if (!options.unmappedVersion) {
-        layout = gw::sim::layOutGame(options.game);
-        if (const auto fault = gw::sim::checkLayout(*layout)) {
-            complain("the memory layout is inconsistent: " + *fault);
-            return 1;
-        }
-        if (const auto error = gw::sim::realise(layout->plan)) {
+        if (const auto error = gw::sim::layOutHere(options.game, layout)) {
             complain(*error);
             return 1;
         }
